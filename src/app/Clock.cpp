@@ -1,0 +1,10 @@
+#include "app/Clock.h"
+
+namespace tubalyx {
+
+const SystemClock& SystemClock::instance() {
+  static const SystemClock clock;
+  return clock;
+}
+
+}  // namespace tubalyx

@@ -1,0 +1,76 @@
+#include "app/NarrowText.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace tubalyx::NarrowText {
+
+namespace {
+constexpr const char* kCodePage = "GBK";
+}
+
+QByteArray encode(const QString& text) {
+  QStringEncoder encoder(kCodePage);
+  if (!encoder.isValid()) return text.toLocal8Bit();
+  return encoder.encode(text);
+}
+
+QString decode(const QByteArray& bytes) {
+  QStringDecoder decoder(kCodePage);
+  if (!decoder.isValid()) return QString::fromLocal8Bit(bytes);
+  return decoder.decode(bytes);
+}
+
+QList<QByteArray> readRawLines(const QString& path, bool* ok) {
+  QFile file(path);
+  const bool opened = file.open(QIODevice::ReadOnly);
+  if (ok) *ok = opened;
+  if (!opened) return {};
+  QByteArray content = file.readAll();
+  QList<QByteArray> lines = content.split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  for (QByteArray& line : lines)
+    if (line.endsWith('\r')) line.chop(1);
+  return lines;
+}
+
+QStringList readLines(const QString& path, bool* ok) {
+  QStringList result;
+  for (const QByteArray& line : readRawLines(path, ok)) result << decode(line);
+  return result;
+}
+
+bool writeRawLines(const QString& path, const QList<QByteArray>& lines, QString* error) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  for (const QByteArray& line : lines) {
+    file.write(line);
+    file.write("\r\n", 2);
+  }
+  const bool committed = file.commit();
+  if (!committed && error) *error = file.errorString();
+  return committed;
+}
+
+bool writeLines(const QString& path, const QStringList& lines, QString* error) {
+  QList<QByteArray> raw;
+  raw.reserve(lines.size());
+  for (const QString& line : lines) raw << encode(line);
+  return writeRawLines(path, raw, error);
+}
+
+bool appendRawLine(const QString& path, const QByteArray& line) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+  const QByteArray bytes = line + "\r\n";
+  return file.write(bytes) == bytes.size() && file.flush();
+}
+
+bool appendLine(const QString& path, const QString& line) { return appendRawLine(path, encode(line)); }
+
+}  // namespace tubalyx::NarrowText

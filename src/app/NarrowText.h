@@ -1,0 +1,29 @@
+#pragma once
+// Text files in the system's narrow code page (GBK), as every file the program writes and
+// every file it exchanges with older installations. Lines are written with CR LF; reading
+// accepts CR LF or LF and a missing last line end. Bad bytes never stop a read: they decode
+// to the replacement character.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tubalyx::NarrowText {
+
+QByteArray encode(const QString& text);
+QString decode(const QByteArray& bytes);
+
+// Raw lines without their line ends. Missing file: empty list and ok = false.
+QList<QByteArray> readRawLines(const QString& path, bool* ok = nullptr);
+QStringList readLines(const QString& path, bool* ok = nullptr);
+
+// Replaces the whole file through a temporary file and a rename, so a crash or a full disk
+// never leaves half a file. Each line gets CR LF. On failure *error names the reason.
+bool writeRawLines(const QString& path, const QList<QByteArray>& lines, QString* error = nullptr);
+bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr);
+
+// Opens, appends one line with CR LF, closes: a crash loses at most that line.
+bool appendLine(const QString& path, const QString& line);
+bool appendRawLine(const QString& path, const QByteArray& line);
+
+}  // namespace tubalyx::NarrowText

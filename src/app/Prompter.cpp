@@ -1,0 +1,26 @@
+#include "app/Prompter.h"
+
+namespace tubalyx {
+
+bool ScriptedPrompter::question(const QString& text) {
+  asked_.push_back({"question", text});
+  return answers_.isEmpty() ? false : answers_.takeFirst();
+}
+
+QString ScriptedPrompter::openFile(const QString& caption, const QString&, const QString&) {
+  asked_.push_back({"open", caption});
+  return files_.isEmpty() ? QString() : files_.takeFirst();
+}
+
+QString ScriptedPrompter::saveFile(const QString& caption, const QString&, const QString&) {
+  asked_.push_back({"save", caption});
+  return files_.isEmpty() ? QString() : files_.takeFirst();
+}
+
+QStringList ScriptedPrompter::texts() const {
+  QStringList result;
+  for (const Asked& a : asked_) result << a.text;
+  return result;
+}
+
+}  // namespace tubalyx

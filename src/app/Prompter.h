@@ -1,0 +1,50 @@
+#pragma once
+// Every question and message the program puts to the user goes through this interface, so
+// engines never open dialogs and tests answer from a script.
+#include <QString>
+#include <QStringList>
+
+namespace tubalyx {
+
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+  virtual void error(const QString& text) = 0;
+  virtual void warning(const QString& text) = 0;
+  virtual void information(const QString& text) = 0;
+  // A Yes/No question; true for Yes.
+  virtual bool question(const QString& text) = 0;
+  // A file to open or to save; empty when the user cancels.
+  virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
+  virtual QString saveFile(const QString& caption, const QString& suggested, const QString& filter) = 0;
+};
+
+// Records what was asked and answers from lists given beforehand (No and empty when a list runs out).
+class ScriptedPrompter final : public Prompter {
+ public:
+  struct Asked {
+    QString kind;  // "error", "warning", "information", "question", "open", "save"
+    QString text;
+  };
+
+  void error(const QString& text) override { asked_.push_back({"error", text}); }
+  void warning(const QString& text) override { asked_.push_back({"warning", text}); }
+  void information(const QString& text) override { asked_.push_back({"information", text}); }
+  bool question(const QString& text) override;
+  QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
+  QString saveFile(const QString& caption, const QString& suggested, const QString& filter) override;
+
+  void answerQuestions(std::initializer_list<bool> answers) { answers_.append(answers); }
+  void answerFiles(const QStringList& files) { files_.append(files); }
+  const QList<Asked>& asked() const { return asked_; }
+  QStringList texts() const;  // every asked text, in order
+  bool wasTold(const QString& text) const { return texts().contains(text); }
+  void clear() { asked_.clear(); }
+
+ private:
+  QList<Asked> asked_;
+  QList<bool> answers_;
+  QStringList files_;
+};
+
+}  // namespace tubalyx
