@@ -1,0 +1,35 @@
+#pragma once
+// Rows of CliniExamList (one clinical sample result each) as column name -> text, so every
+// reader and writer uses the columns by their established names.
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include "db/Sqlite.h"
+
+namespace tubalyx {
+
+using CliniExamListRow = QMap<QString, QString>;  // column name -> text; Clini_ID as text too
+
+// Inserts one row, committed at once; columns not named are left empty (never NULL).
+// Throws SqliteError for an unknown column. Returns Clini_ID.
+qint64 InsertCliniExamList(Database& db, const CliniExamListRow& row);
+
+// A simple filter: column (exact name) compared to a bound value with "=" or "LIKE".
+struct CliniExamListFilter {
+  enum class Match { Equal, Like };
+  QString column;
+  QString value;
+  Match match = Match::Equal;
+};
+
+// Rows in Clini_ID order; an empty filter list reads every row. Filters are joined with AND.
+QList<CliniExamListRow> LoadCliniExamList(Database& db, const QList<CliniExamListFilter>& filters = {});
+// Rewrites the named columns of the row with this Clini_ID; false when no such row exists.
+bool UpdateCliniExamList(Database& db, qint64 cliniId, const CliniExamListRow& values);
+bool DeleteCliniExamList(Database& db, qint64 cliniId);
+
+// Column names of CliniExamList in table order.
+QStringList CliniExamListColumns();
+
+}  // namespace tubalyx
