@@ -29,7 +29,7 @@ QList<CliniExamListRow> LoadCliniExamList(Database& db, const QList<CliniExamLis
 bool UpdateCliniExamList(Database& db, qint64 cliniId, const CliniExamListRow& values);
 bool DeleteCliniExamList(Database& db, qint64 cliniId);
 
-// Column names of CliniExamList in table order.
+// Column names of CliniExamList in table order, without the key Clini_ID.
 QStringList CliniExamListColumns();
 
 }  // namespace tubalyx

@@ -44,6 +44,9 @@ class ResultsDatabase {
   static QString defaultAdminPassword();
 
  private:
+  bool compact();
+  QStringList upgrade();
+
   DataPaths paths_;
   std::unique_ptr<Database> db_;
 };

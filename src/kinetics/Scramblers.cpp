@@ -9,7 +9,9 @@ namespace tubalyx {
 namespace {
 
 constexpr char kDefaultLotKey[] = "vqmdhrkzxoe";  // 11 lower-case letters
-constexpr unsigned char kShiftAmount = 0x2B;
+// Chosen so that no printable ASCII or GBK byte shifts onto CR or LF: a shifted line never
+// breaks the line structure of the file that holds it.
+constexpr unsigned char kShiftAmount = 0x0F;
 // P[1..6] stored zero-based: kPermutation[c - 1] = P[c].
 constexpr std::array<int, 6> kPermutation = {3, 6, 1, 5, 2, 4};
 constexpr int kBlockSide = 6;

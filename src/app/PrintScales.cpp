@@ -1,0 +1,26 @@
+#include "app/PrintScales.h"
+
+#include "app/NarrowText.h"
+
+namespace tubalyx {
+
+namespace {
+QString scaleOrDefault(const QString& line) {
+  bool ok = false;
+  const int value = line.trimmed().toInt(&ok);
+  return ok && value != 0 ? line.trimmed() : QString::fromLatin1(PrintScales::kDefault);
+}
+}  // namespace
+
+bool PrintScales::read(const QString& path) {
+  bool found = false;
+  const QStringList lines = NarrowText::readLines(path, &found);
+  for (int i = 0; i < kCount; ++i) values[i] = scaleOrDefault(i < lines.size() ? lines[i] : QString());
+  return found;
+}
+
+bool PrintScales::write(const QString& path, QString* error) const {
+  return NarrowText::writeLines(path, QStringList(values.begin(), values.end()), error);
+}
+
+}  // namespace tubalyx

@@ -1,0 +1,34 @@
+#include "app/SiteSettings.h"
+
+#include "app/NarrowText.h"
+#include "kinetics/Scramblers.h"
+
+namespace tubalyx {
+
+namespace {
+// Calibration factors that are 0 or not numbers would wipe out every result: they read as 1.
+QString factorOrOne(const QString& text) {
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  return ok && value != 0.0 ? text : QStringLiteral("1");
+}
+}  // namespace
+
+bool SiteSettings::read(const QString& path) {
+  bool found = false;
+  const QList<QByteArray> raw = NarrowText::readRawLines(path, &found);
+  for (int i = 0; i < kLineCount; ++i)
+    lines[i] = i < raw.size() ? NarrowText::decode(ShiftIn(raw[i])) : QString();
+  if (!found) return false;
+  lines[1] = factorOrOne(lines[1]);
+  lines[2] = factorOrOne(lines[2]);
+  return true;
+}
+
+bool SiteSettings::write(const QString& path, QString* error) const {
+  QList<QByteArray> raw;
+  for (const QString& line : lines) raw << ShiftOut(NarrowText::encode(line));
+  return NarrowText::writeRawLines(path, raw, error);
+}
+
+}  // namespace tubalyx

@@ -1,0 +1,86 @@
+#include "db/CliniExamListTable.h"
+
+#include "db/ResultsSchema.h"
+
+namespace tubalyx {
+
+namespace {
+
+const TableDef& cliniTable() { return ResultsTable("CliniExamList"); }
+
+// Column names come from code, never from users, but an unknown one is refused rather than
+// pasted into the statement.
+QString checkedColumn(const QString& column) {
+  const ColumnDef* def = cliniTable().find(column);
+  if (!def) throw SqliteError("CliniExamList has no column " + column, SQLITE_ERROR);
+  return quoteName(def->name);
+}
+
+QString placeholders(int count) {
+  QStringList marks;
+  for (int i = 1; i <= count; ++i) marks << QString("?%1").arg(i);
+  return marks.join(",");
+}
+
+}  // namespace
+
+QStringList CliniExamListColumns() {
+  QStringList names;
+  for (const ColumnDef& c : cliniTable().columns)
+    if (c.kind != ColumnDef::Kind::Key) names << c.name;
+  return names;
+}
+
+qint64 InsertCliniExamList(Database& db, const CliniExamListRow& row) {
+  for (auto it = row.keyBegin(); it != row.keyEnd(); ++it) checkedColumn(*it);
+  const QStringList columns = CliniExamListColumns();
+  QStringList quoted;
+  QVariantList values;
+  for (const QString& column : columns) {
+    quoted << quoteName(column);
+    values << row.value(column, QStringLiteral(""));
+  }
+  db.run("INSERT INTO CliniExamList (" + quoted.join(",") + ") VALUES (" + placeholders(columns.size()) + ")", values);
+  return db.lastInsertId();
+}
+
+QList<CliniExamListRow> LoadCliniExamList(Database& db, const QList<CliniExamListFilter>& filters) {
+  QStringList conditions;
+  QVariantList values;
+  for (const CliniExamListFilter& f : filters) {
+    const char* op = f.match == CliniExamListFilter::Match::Like ? " LIKE " : " = ";
+    conditions << checkedColumn(f.column) + op + QString("?%1").arg(values.size() + 1);
+    values << f.value;
+  }
+  QString sql = "SELECT * FROM CliniExamList";
+  if (!conditions.isEmpty()) sql += " WHERE " + conditions.join(" AND ");
+  Statement query = db.prepare(sql + " ORDER BY Clini_ID");
+  query.bindAll(values);
+  QList<CliniExamListRow> rows;
+  while (query.step()) {
+    CliniExamListRow row;
+    for (int i = 0; i < query.columnCount(); ++i) row.insert(query.columnName(i), query.text(i));
+    rows.append(row);
+  }
+  return rows;
+}
+
+bool UpdateCliniExamList(Database& db, qint64 cliniId, const CliniExamListRow& values) {
+  if (values.isEmpty()) return false;
+  QStringList assignments;
+  QVariantList params;
+  for (auto it = values.cbegin(); it != values.cend(); ++it) {
+    assignments << checkedColumn(it.key()) + QString(" = ?%1").arg(params.size() + 1);
+    params << it.value();
+  }
+  params << cliniId;
+  return db.run("UPDATE CliniExamList SET " + assignments.join(", ") +
+                    QString(" WHERE Clini_ID = ?%1").arg(params.size()),
+                params) > 0;
+}
+
+bool DeleteCliniExamList(Database& db, qint64 cliniId) {
+  return db.run("DELETE FROM CliniExamList WHERE Clini_ID = ?1", {cliniId}) > 0;
+}
+
+}  // namespace tubalyx

@@ -1,0 +1,141 @@
+#include "db/ResultsDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "db/ResultsSchema.h"
+#include "db/ResultsUpgrades.h"
+#include "db/UserTable.h"
+#include "log/TextLog.h"
+
+namespace tubalyx {
+
+namespace {
+
+constexpr const char* kDefaultUser = "TEVO";
+constexpr int kOpenBusyTimeoutMs = 2000;
+
+void createSchema(Database& db) {
+  Transaction transaction(db);
+  for (const TableDef& table : ResultsTables()) db.exec(table.createStatement(table.name, false));
+  AddUser(db, kDefaultUser, ResultsDatabase::defaultAdminPassword(), true);
+  transaction.commit();
+}
+
+// Built beside the final name and renamed into place, so a crash never leaves a half-made
+// database that the next start would refuse.
+void createDatabaseFile(const QString& path) {
+  const QString building = path + ".new";
+  QFile::remove(building);
+  try {
+    Database db(building, Database::Mode::ReadWriteCreate);
+    createSchema(db);
+  } catch (const SqliteError& e) {
+    QFile::remove(building);
+    throw DatabaseOpenError(path, "无法建立数据库：" + e.text());
+  }
+  if (!QFile::rename(building, path)) {
+    QFile::remove(building);
+    throw DatabaseOpenError(path, "无法建立数据库文件");
+  }
+}
+
+void checkIntegrity(Database& db) {
+  const QString result = db.scalar("PRAGMA quick_check").toString();
+  if (result != "ok") throw SqliteError("数据库已损坏（" + result + "）", SQLITE_CORRUPT);
+  for (const TableDef& table : ResultsTables())
+    if (!db.hasTable(table.name)) throw SqliteError("不是本程序的数据库（缺少表 " + table.name + "）", SQLITE_NOTADB);
+}
+
+// Only reads: a file that is not a database, is locked or damaged is left exactly as it is.
+std::unique_ptr<Database> openExisting(const QString& path) {
+  try {
+    auto db = std::make_unique<Database>(path, Database::Mode::ReadWrite);
+    db->exec(QString("PRAGMA busy_timeout=%1").arg(kOpenBusyTimeoutMs));
+    db->verifyReadable();
+    checkIntegrity(*db);
+    return db;
+  } catch (const SqliteError& e) {
+    throw DatabaseOpenError(path, e.text());
+  }
+}
+
+bool copyFile(const QString& from, const QString& to, QString* error) {
+  QFile source(from);
+  QSaveFile target(to);
+  if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) {
+    if (error) *error = source.isOpen() ? target.errorString() : source.errorString();
+    return false;
+  }
+  while (!source.atEnd()) {
+    const QByteArray chunk = source.read(1 << 20);
+    if (chunk.isEmpty() || target.write(chunk) != chunk.size()) {
+      if (error) *error = target.errorString();
+      target.cancelWriting();
+      return false;
+    }
+  }
+  if (target.commit()) return true;
+  if (error) *error = target.errorString();
+  return false;
+}
+
+}  // namespace
+
+DatabaseOpenError::DatabaseOpenError(const QString& path, const QString& reason)
+    : std::runtime_error(("无法打开数据库文件 " + QDir::toNativeSeparators(path) + "：" + reason).toStdString()) {}
+
+ResultsDatabase::ResultsDatabase(const DataPaths& paths) : paths_(paths) {}
+ResultsDatabase::~ResultsDatabase() = default;
+
+QString ResultsDatabase::defaultAdminPassword() { return QStringLiteral("rqzb5817"); }
+
+StartupReport ResultsDatabase::start() {
+  StartupReport report;
+  const QString path = paths_.resultsDatabase();
+  if (!QFileInfo::exists(path)) {
+    QDir().mkpath(paths_.databaseFolder());
+    createDatabaseFile(path);
+    report.created = true;
+  }
+  db_ = openExisting(path);
+  report.compacted = compact();
+  report.upgradeSteps = upgrade();
+  return report;
+}
+
+bool ResultsDatabase::compact() {
+  try {
+    // VACUUM rewrites the file inside its own journalled transaction: a failure leaves the
+    // uncompacted file in use.
+    db_->exec("VACUUM");
+    return true;
+  } catch (const SqliteError& e) {
+    AppendErrorLine("数据库压缩失败：" + e.text());
+    return false;
+  }
+}
+
+QStringList ResultsDatabase::upgrade() {
+  try {
+    Transaction transaction(*db_);
+    QStringList steps = UpgradeResultsDatabase(*db_);
+    transaction.commit();
+    return steps;
+  } catch (const SqliteError& e) {
+    throw DatabaseOpenError(db_->path(), "升级失败，文件保持原样：" + e.text());
+  }
+}
+
+Database& ResultsDatabase::db() {
+  if (!db_) throw std::logic_error("results database used before start()");
+  return *db_;
+}
+
+bool ResultsDatabase::copyForExit(QString* error) {
+  return copyFile(paths_.resultsDatabase(), paths_.exitCopy(), error);
+}
+
+}  // namespace tubalyx

@@ -1,0 +1,34 @@
+#include "db/UserTable.h"
+
+namespace tubalyx {
+
+QList<UserRow> LoadUsers(Database& db) {
+  QList<UserRow> users;
+  Statement rows = db.prepare("SELECT ID, UserName, PassWord, Rights FROM UserList ORDER BY ID");
+  while (rows.step()) {
+    // Rights written by older tools may be a text ("True"/"-1"); anything not false-like is true.
+    const QString rights = rows.text(3).trimmed().toLower();
+    const bool isAdmin = !(rights.isEmpty() || rights == "0" || rights == "false");
+    users.append({rows.int64(0), rows.text(1), rows.text(2), isAdmin});
+  }
+  return users;
+}
+
+qint64 AddUser(Database& db, const QString& name, const QString& password, bool isAdmin) {
+  db.run("INSERT INTO UserList (UserName, PassWord, Rights) VALUES (?1, ?2, ?3)", {name, password, isAdmin ? 1 : 0});
+  return db.lastInsertId();
+}
+
+bool ChangeUserPassword(Database& db, qint64 id, const QString& password) {
+  return db.run("UPDATE UserList SET PassWord = ?1 WHERE ID = ?2", {password, id}) > 0;
+}
+
+qint64 FindUserId(Database& db, const QString& name, const QString& password) {
+  for (const UserRow& user : LoadUsers(db))
+    if (user.name.trimmed() == name && user.password.trimmed() == password) return user.id;
+  return 0;
+}
+
+bool DeleteUser(Database& db, qint64 id) { return db.run("DELETE FROM UserList WHERE ID = ?1", {id}) > 0; }
+
+}  // namespace tubalyx
