@@ -1,0 +1,137 @@
+#include "app/MainSession.h"
+
+#include "db/UserTable.h"
+
+namespace tubalyx {
+
+MainSession::MainSession(RunState& state, QList<UserRow> users, QString dataRoot, QString versionText, LogWriter log)
+    : state_(state), users_(std::move(users)), dataRoot_(std::move(dataRoot)), versionText_(std::move(versionText)),
+      log_(std::move(log)) {}
+
+QStringList MainSession::userNames() const {
+  QStringList names;
+  for (const UserRow& user : users_) names << user.name;
+  return names;
+}
+
+void MainSession::activated() {
+  state_.mainMayClose = true;
+  state_.rawReplyLogging = false;
+  log("进入软件！");
+}
+
+bool MainSession::login(const QString& pickedName, const QString& password) {
+  log("软件版本：" + versionText_);
+  const QString name = pickedName.trimmed();
+  const QString typed = password.trimmed();
+  const UserRow* match = nullptr;
+  for (const UserRow& user : users_) {
+    if (user.name.trimmed() == name && user.password.trimmed() == typed) {
+      match = &user;
+      break;
+    }
+  }
+  if (!match) return false;
+  state_.loginUser = match->name.trimmed();
+  state_.loginPassword = match->password.trimmed();
+  state_.loginIsAdmin = match->isAdmin;
+  state_.userFolder = dataRoot_ + "/" + state_.loginUser;
+  controls_.menuUsersEnabled = true;
+  controls_.menuImportEnabled = true;
+  setMode(state_.workMode);
+  controls_.status = "登陆用户: " + pickedName;
+  controls_.modeGroupEnabled = true;
+  controls_.firstEnabled = true;
+  controls_.loginVisible = false;
+  return true;
+}
+
+void MainSession::setMode(WorkMode mode) {
+  state_.workMode = mode;
+  if (mode == WorkMode::Clinical) {
+    controls_.firstCaption = "临床检查数据采集";
+    controls_.secondCaption = "临床检查数据报告";
+    controls_.thirdCaption = "临床检查数据分析";
+    log("点击临床检查！");
+  } else {
+    controls_.firstCaption = "器械检查数据采集";
+    controls_.secondCaption = "器械检查数据分析";
+    controls_.thirdCaption = "器械检查数据报告";
+    log("点击器械检查！");
+  }
+  controls_.secondEnabled = true;
+  controls_.thirdEnabled = true;
+  controls_.systemSetupEnabled = true;
+  controls_.menuAboutEnabled = true;
+}
+
+void MainSession::setSearchLock(bool locked) {
+  const bool on = !locked;
+  controls_.firstEnabled = on;
+  controls_.secondEnabled = on;
+  controls_.thirdEnabled = on;
+  controls_.systemSetupEnabled = on;
+  controls_.exitEnabled = on;
+  controls_.rewriteEnabled = on;
+  controls_.confirmEnabled = on;
+  controls_.modeGroupEnabled = on;
+  controls_.menuUsersEnabled = on;
+  controls_.menuImportEnabled = on;
+  controls_.menuAboutEnabled = on;
+}
+
+WorkWindow MainSession::startAcquisition() {
+  log("点击数据采集！");
+  setSearchLock(true);
+  return state_.workMode == WorkMode::Clinical ? WorkWindow::ClinicalAcquisition : WorkWindow::ProductAcquisition;
+}
+
+void MainSession::searchProgress(int port) {
+  controls_.scanPanelVisible = true;
+  controls_.scanPanelText = QString("扫描COM%1...").arg(port);
+}
+
+void MainSession::searchFinished(bool found) {
+  controls_.scanPanelVisible = false;
+  if (found) {
+    state_.mainMayClose = false;
+    return;
+  }
+  setSearchLock(false);
+}
+
+void MainSession::acquisitionClosed(WorkWindow which) {
+  state_.mainMayClose = true;
+  controls_.firstEnabled = false;
+  controls_.secondEnabled = true;
+  controls_.thirdEnabled = true;
+  controls_.exitEnabled = true;
+  controls_.modeGroupEnabled = true;
+  if (which == WorkWindow::ClinicalAcquisition) {
+    controls_.menuUsersEnabled = true;
+    controls_.menuAboutEnabled = true;
+    controls_.menuImportEnabled = true;
+    log("退出临床数据采集！");
+  } else {
+    controls_.systemSetupEnabled = true;
+  }
+}
+
+WorkWindow MainSession::secondButton() {
+  log("点击数据分析！");
+  return state_.workMode == WorkMode::Clinical ? WorkWindow::ClinicalReport : WorkWindow::ProductAnalysis;
+}
+
+WorkWindow MainSession::thirdButton() {
+  log("点击数据报告！");
+  return state_.workMode == WorkMode::Clinical ? WorkWindow::ClinicalAnalysis : WorkWindow::None;
+}
+
+void MainSession::manualImportChosen() { log("点击手动导入标曲！"); }
+
+void MainSession::scanImportChosen() {
+  log("点击二维码导入标曲！");
+  state_.scanImportMode = true;
+}
+
+}  // namespace tubalyx

@@ -1,0 +1,84 @@
+#pragma once
+// The main window's rules without the window: login, work mode, which controls are enabled and
+// visible in each state, the captions of the three work buttons, the close rule and the log
+// entries each step writes. The window only mirrors `controls()` onto its widgets.
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "app/RunState.h"
+
+namespace tubalyx {
+
+struct UserRow;
+
+struct MainControls {
+  bool loginVisible = true;  // user and password labels, picker, box, "确认", "重写"
+  bool confirmEnabled = true;
+  bool rewriteEnabled = true;
+  bool modeGroupEnabled = false;
+  bool firstEnabled = false;
+  bool secondEnabled = false;
+  bool thirdEnabled = false;
+  bool exitEnabled = true;
+  bool systemSetupEnabled = false;
+  bool menuUsersEnabled = false;
+  bool menuImportEnabled = false;
+  bool menuAboutEnabled = true;
+  bool scanPanelVisible = false;
+  QString scanPanelText;
+  QString status;
+  QString firstCaption = "临床数据采集";
+  QString secondCaption = "临床数据分析";
+  QString thirdCaption = "临床检查报告";
+};
+
+// What the second or third work button opens.
+enum class WorkWindow { None, ClinicalAcquisition, ProductAcquisition, ClinicalReport, ClinicalAnalysis, ProductAnalysis };
+
+class MainSession {
+ public:
+  using LogWriter = std::function<void(const QString& operatorName, const QString& text)>;
+
+  MainSession(RunState& state, QList<UserRow> users, QString dataRoot, QString versionText, LogWriter log);
+
+  const MainControls& controls() const { return controls_; }
+  const RunState& state() const { return state_; }
+  QStringList userNames() const;
+
+  // The main window became the active window (first showing, or a work window or a box closed).
+  void activated();
+  // "确认": true when the picked user and password match a user row.
+  bool login(const QString& pickedName, const QString& password);
+  // A click on the mode group (also applied once at login).
+  void setMode(WorkMode mode);
+
+  // First work button: returns the acquisition window of the mode; the search starts now.
+  WorkWindow startAcquisition();
+  void searchProgress(int port);  // scan panel "扫描COM<n>..."
+  // The search ended: on failure everything disabled by startAcquisition comes back.
+  void searchFinished(bool found);
+  // An acquisition window closed: the first button stays disabled for the rest of the run.
+  void acquisitionClosed(WorkWindow which);
+
+  WorkWindow secondButton();
+  WorkWindow thirdButton();
+  // Menu entries of the curve import.
+  void manualImportChosen();
+  void scanImportChosen();
+
+  bool mayClose() const { return !controls_.scanPanelVisible && state_.mainMayClose; }
+
+ private:
+  void log(const QString& text) const { log_(state_.loginUser, text); }
+  void setSearchLock(bool locked);
+
+  RunState& state_;
+  QList<UserRow> users_;
+  QString dataRoot_;
+  QString versionText_;
+  LogWriter log_;
+  MainControls controls_;
+};
+
+}  // namespace tubalyx

@@ -1,0 +1,42 @@
+#include "ui/CULog.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "log/OperationLog.h"
+
+namespace tubalyx::ui {
+
+TCULog::TCULog(OperationLog& log, QWidget* parent) : QDialog(parent), grid_(new QTableWidget(this)) {
+  setWindowTitle("CULog");
+  resize(1068, 437);
+  setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(grid_);
+
+  const QList<LogEntry> entries = log.entriesNewestFirst();
+  grid_->setColumnCount(4);
+  grid_->setHorizontalHeaderLabels({"id", "AssayDate", "Operator", "Log"});
+  grid_->setRowCount(entries.size());
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->verticalHeader()->setVisible(false);
+  for (int row = 0; row < entries.size(); ++row) {
+    const LogEntry& e = entries[row];
+    const QStringList cells{QString::number(e.id), e.assayDate, e.operatorName, e.text};
+    for (int column = 0; column < cells.size(); ++column)
+      grid_->setItem(row, column, new QTableWidgetItem(cells[column]));
+  }
+  const int widths[] = {40, 110, 60, 750};
+  for (int column = 0; column < 4; ++column) grid_->setColumnWidth(column, widths[column]);
+}
+
+int TCULog::rowCount() const { return grid_->rowCount(); }
+
+QString TCULog::cell(int row, int column) const {
+  const QTableWidgetItem* item = grid_->item(row, column);
+  return item ? item->text() : QString();
+}
+
+}  // namespace tubalyx::ui

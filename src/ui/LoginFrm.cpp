@@ -1,0 +1,240 @@
+#include "ui/LoginFrm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "app/Prompter.h"
+#include "app/Version.h"
+#include "db/ResultsDatabase.h"
+#include "log/OperationLog.h"
+#include "ui/About.h"
+#include "ui/CULog.h"
+
+namespace tubalyx::ui {
+
+TLoginFrm::TLoginFrm(DataPaths paths, StartupOutcome startup, Prompter& prompter, QWidget* parent)
+    : QMainWindow(parent), paths_(std::move(paths)), startup_(std::move(startup)), prompter_(prompter) {
+  session_ = std::make_unique<MainSession>(state_, startup_.users, paths_.root(), FileVersionText(),
+                                           [](const QString& op, const QString& text) { AddLogEntry(op, text); });
+  setWindowTitle("Tubalyx(Tubalyx)检测系统");
+  setFixedSize(678, 432);
+  buildMenus();
+  buildControls();
+  userPicker_->addItems(session_->userNames());
+  applyControls();
+}
+
+TLoginFrm::~TLoginFrm() = default;
+
+void TLoginFrm::buildMenus() {
+  menuUsers_ = menuBar()->addAction("用户设置", this, &TLoginFrm::openUserSetup);
+  QMenu* import = menuBar()->addMenu("导入曲线");
+  import->addAction("手动导入", this, &TLoginFrm::manualImport);
+  import->addAction("二维码导入", this, &TLoginFrm::scanImport);
+  menuImport_ = import->menuAction();
+  menuAbout_ = menuBar()->addAction("关于", this, &TLoginFrm::openAbout);
+}
+
+namespace {
+QPushButton* button(QWidget* parent, const QString& text, QRect where) {
+  auto* b = new QPushButton(text, parent);
+  b->setGeometry(where);
+  return b;
+}
+QLabel* label(QWidget* parent, const QString& text, QRect where) {
+  auto* l = new QLabel(text, parent);
+  l->setGeometry(where);
+  return l;
+}
+}  // namespace
+
+void TLoginFrm::buildControls() {
+  auto* central = new QWidget(this);
+  setCentralWidget(central);
+  QFont titleFont = font();
+  titleFont.setPointSize(20);
+  titleFont.setBold(true);
+  label(central, "Tubalyx 检测系统", QRect(40, 20, 400, 40))->setFont(titleFont);
+  label(central, "——适用RVD动态试管检测仪", QRect(180, 62, 260, 24));
+  label(central, "For Win7,Win8,Win10", QRect(180, 86, 260, 20));
+
+  userLabel_ = label(central, "用户", QRect(40, 140, 50, 28));
+  userPicker_ = new QComboBox(central);
+  userPicker_->setGeometry(100, 140, 180, 28);
+  userPicker_->setMaxVisibleItems(4);
+  passwordLabel_ = label(central, "密 码", QRect(40, 185, 50, 28));
+  passwordBox_ = new QLineEdit(central);
+  passwordBox_->setGeometry(100, 185, 180, 28);
+  passwordBox_->setEchoMode(QLineEdit::Password);
+  confirm_ = button(central, "确认", QRect(100, 230, 85, 32));
+  rewrite_ = button(central, "重写", QRect(195, 230, 85, 32));
+  connect(passwordBox_, &QLineEdit::returnPressed, confirm_, [this] { confirm_->setFocus(); });
+  connect(confirm_, &QPushButton::clicked, this, &TLoginFrm::confirmLogin);
+  connect(rewrite_, &QPushButton::clicked, passwordBox_, &QLineEdit::clear);
+
+  modeGroup_ = new QGroupBox("临床/器械", central);
+  modeGroup_->setGeometry(340, 120, 300, 56);
+  clinicalMode_ = new QRadioButton("临床检查", modeGroup_);
+  clinicalMode_->setGeometry(20, 24, 120, 24);
+  clinicalMode_->setChecked(true);
+  productMode_ = new QRadioButton("器械检查", modeGroup_);
+  productMode_->setGeometry(160, 24, 120, 24);
+  connect(clinicalMode_, &QRadioButton::clicked, this, [this] { chooseMode(WorkMode::Clinical); });
+  connect(productMode_, &QRadioButton::clicked, this, [this] { chooseMode(WorkMode::Product); });
+
+  first_ = button(central, "", QRect(340, 190, 300, 36));
+  second_ = button(central, "", QRect(340, 236, 300, 36));
+  third_ = button(central, "", QRect(340, 282, 300, 36));
+  exit_ = button(central, "退出", QRect(340, 328, 300, 36));
+  exit_->setToolTip("结束本次测试");
+  systemSetup_ = button(central, "系统设置", QRect(40, 328, 100, 32));
+  systemSetup_->setVisible(false);
+  connect(first_, &QPushButton::clicked, this, &TLoginFrm::firstWorkButton);
+  connect(second_, &QPushButton::clicked, this, &TLoginFrm::secondWorkButton);
+  connect(third_, &QPushButton::clicked, this, &TLoginFrm::thirdWorkButton);
+  connect(exit_, &QPushButton::clicked, this, &TLoginFrm::close);
+  connect(systemSetup_, &QPushButton::clicked, this, &TLoginFrm::openUserSetup);
+
+  scanPanel_ = label(central, "Scanning", first_->geometry());
+  scanPanel_->setAlignment(Qt::AlignCenter);
+  scanPanel_->setAutoFillBackground(true);
+  scanPanel_->setVisible(false);
+  status_ = label(central, "", QRect(40, 370, 400, 24));
+  hotSpot_ = label(central, "  ", QRect(678 - 24, 0, 24, 20));
+  hotSpot_->installEventFilter(this);
+}
+
+void TLoginFrm::applyControls() {
+  const MainControls& c = session_->controls();
+  for (QWidget* w : std::initializer_list<QWidget*>{userLabel_, passwordLabel_, userPicker_, passwordBox_, confirm_, rewrite_})
+    w->setVisible(c.loginVisible);
+  confirm_->setEnabled(c.confirmEnabled);
+  rewrite_->setEnabled(c.rewriteEnabled);
+  modeGroup_->setEnabled(c.modeGroupEnabled);
+  first_->setEnabled(c.firstEnabled);
+  second_->setEnabled(c.secondEnabled);
+  third_->setEnabled(c.thirdEnabled);
+  exit_->setEnabled(c.exitEnabled);
+  systemSetup_->setEnabled(c.systemSetupEnabled);
+  menuUsers_->setEnabled(c.menuUsersEnabled);
+  menuImport_->setEnabled(c.menuImportEnabled);
+  menuAbout_->setEnabled(c.menuAboutEnabled);
+  first_->setText(c.firstCaption);
+  second_->setText(c.secondCaption);
+  third_->setText(c.thirdCaption);
+  status_->setText(c.status);
+  scanPanel_->setVisible(c.scanPanelVisible);
+  scanPanel_->setText(c.scanPanelText);
+}
+
+void TLoginFrm::confirmLogin() {
+  if (!session_->login(userPicker_->currentText(), passwordBox_->text())) {
+    prompter_.error("密码错误！");
+    passwordBox_->clear();
+    passwordBox_->setFocus();
+    return;
+  }
+  applyControls();
+}
+
+void TLoginFrm::chooseMode(WorkMode mode) {
+  (mode == WorkMode::Clinical ? clinicalMode_ : productMode_)->setChecked(true);
+  session_->setMode(mode);
+  applyControls();
+}
+
+void TLoginFrm::notBuiltYet(const QString& windowName) {
+  prompter_.information("“" + windowName + "”窗口尚未建成，本版本暂不能使用。");
+}
+
+void TLoginFrm::openWorkWindow(WorkWindow which) {
+  switch (which) {
+    case WorkWindow::ClinicalAcquisition: notBuiltYet("临床检查数据采集"); break;
+    case WorkWindow::ProductAcquisition: notBuiltYet("器械检查数据采集"); break;
+    case WorkWindow::ClinicalReport: notBuiltYet("临床检查数据报告"); break;
+    case WorkWindow::ClinicalAnalysis: notBuiltYet("临床检查数据分析"); break;
+    case WorkWindow::ProductAnalysis: notBuiltYet("器械检查数据分析"); break;
+    case WorkWindow::None: break;
+  }
+}
+
+void TLoginFrm::firstWorkButton() {
+  const WorkWindow which = session_->startAcquisition();
+  applyControls();
+  openWorkWindow(which);
+  session_->searchFinished(false);
+  applyControls();
+}
+
+void TLoginFrm::secondWorkButton() {
+  hide();
+  openWorkWindow(session_->secondButton());
+  show();
+}
+
+void TLoginFrm::thirdWorkButton() {
+  hide();
+  openWorkWindow(session_->thirdButton());
+  show();
+}
+
+void TLoginFrm::openLogViewer() {
+  TCULog viewer(*startup_.log, this);
+  viewer.exec();
+}
+
+void TLoginFrm::openAbout() {
+  Tabout about(this);
+  about.exec();
+}
+
+void TLoginFrm::openUserSetup() { notBuiltYet("系统设置"); }
+
+void TLoginFrm::manualImport() {
+  session_->manualImportChosen();
+  notBuiltYet("导入曲线");
+}
+
+void TLoginFrm::scanImport() {
+  session_->scanImportChosen();
+  notBuiltYet("导入曲线");
+  state_.scanImportMode = false;
+}
+
+void TLoginFrm::importWaitingCurves() { notBuiltYet("导入曲线"); }
+
+bool TLoginFrm::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) session_->activated();
+  return QMainWindow::event(event);
+}
+
+bool TLoginFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == hotSpot_ && event->type() == QEvent::MouseButtonDblClick) {
+    openLogViewer();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TLoginFrm::closeEvent(QCloseEvent* event) {
+  if (!session_->mayClose()) {
+    event->ignore();
+    return;
+  }
+  QString error;
+  if (startup_.database && !startup_.database->copyForExit(&error))
+    prompter_.warning("数据库备份到 " + paths_.exitCopy() + " 失败：" + error);
+  prompter_.information("退出检测系统!" + QString(20, ' '));
+  event->accept();
+}
+
+}  // namespace tubalyx::ui

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "app/MainSession.h"
+#include "db/UserTable.h"
+
+using namespace tubalyx;
+
+namespace {
+struct Logged {
+  QString op, text;
+};
+
+class MainSessionTest : public ::testing::Test {
+ protected:
+  MainSessionTest()
+      : session(state, {{1, "TEVO", "abcd1234", true}, {2, "li", "pw", false}, {3, "li", "second", true}}, "/data",
+                "3.0.0.10", [this](const QString& op, const QString& text) { log.push_back({op, text}); }) {}
+  QStringList texts() const {
+    QStringList result;
+    for (const Logged& l : log) result << l.text;
+    return result;
+  }
+  RunState state;
+  QList<Logged> log;
+  MainSession session;
+};
+}  // namespace
+
+TEST_F(MainSessionTest, LoginTrimsButKeepsLetterCaseAndFirstMatchingRowWins) {
+  EXPECT_FALSE(session.login("TEVO", "ABCD1234"));
+  EXPECT_TRUE(session.controls().loginVisible);
+  EXPECT_TRUE(session.login(" li ", "  second "));
+  EXPECT_EQ(state.loginUser, "li");
+  EXPECT_TRUE(state.loginIsAdmin);  // the row whose password matched, not the first "li"
+  EXPECT_EQ(state.userFolder, "/data/li");
+  EXPECT_EQ(session.controls().status, "登陆用户:  li ");
+  EXPECT_FALSE(session.controls().loginVisible);
+  EXPECT_TRUE(session.controls().menuImportEnabled);
+}
+
+TEST_F(MainSessionTest, LogEntriesCarryTheOperatorKnownAtTheirTime) {
+  session.activated();
+  session.login("TEVO", "abcd1234");
+  ASSERT_EQ(texts(), QStringList({"进入软件！", "软件版本：3.0.0.10", "点击临床检查！"}));
+  EXPECT_EQ(log[0].op, "");
+  EXPECT_EQ(log[1].op, "");  // written before the password test
+  EXPECT_EQ(log[2].op, "TEVO");
+}
+
+TEST_F(MainSessionTest, ModeSetsCaptionsAndTargets) {
+  ASSERT_TRUE(session.login("TEVO", "abcd1234"));
+  EXPECT_EQ(session.controls().secondCaption, "临床检查数据报告");
+  EXPECT_EQ(session.controls().thirdCaption, "临床检查数据分析");
+  EXPECT_EQ(session.secondButton(), WorkWindow::ClinicalReport);
+  EXPECT_EQ(session.thirdButton(), WorkWindow::ClinicalAnalysis);
+  session.setMode(WorkMode::Product);
+  EXPECT_EQ(session.controls().firstCaption, "器械检查数据采集");
+  EXPECT_EQ(session.secondButton(), WorkWindow::ProductAnalysis);
+  EXPECT_EQ(session.thirdButton(), WorkWindow::None);
+  EXPECT_TRUE(texts().contains("点击器械检查！"));
+  EXPECT_TRUE(texts().endsWith("点击数据报告！"));
+}
+
+TEST_F(MainSessionTest, SearchLocksTheWindowAndOneAcquisitionPerRun) {
+  ASSERT_TRUE(session.login("TEVO", "abcd1234"));
+  EXPECT_EQ(session.startAcquisition(), WorkWindow::ClinicalAcquisition);
+  session.searchProgress(2);
+  EXPECT_EQ(session.controls().scanPanelText, "扫描COM2...");
+  EXPECT_FALSE(session.mayClose());
+  EXPECT_FALSE(session.controls().exitEnabled);
+  session.searchFinished(false);
+  EXPECT_TRUE(session.mayClose());
+  EXPECT_TRUE(session.controls().firstEnabled);
+
+  session.startAcquisition();
+  session.searchFinished(true);
+  EXPECT_FALSE(session.mayClose());  // the acquisition window is open
+  session.acquisitionClosed(WorkWindow::ClinicalAcquisition);
+  EXPECT_TRUE(session.mayClose());
+  EXPECT_FALSE(session.controls().firstEnabled);
+  EXPECT_TRUE(session.controls().secondEnabled);
+  EXPECT_TRUE(texts().endsWith("退出临床数据采集！"));
+}

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+
+#include "TempDataFolder.h"
+#include "app/Startup.h"
+#include "db/ResultsDatabase.h"
+#include "log/OperationLog.h"
+#include "ui/CULog.h"
+#include "ui/LoginFrm.h"
+
+using namespace tubalyx;
+
+namespace {
+class LoginFrmTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<ui::TLoginFrm> start() {
+    StartupOutcome startup = RunStartup(folder.paths(), prompter);
+    EXPECT_TRUE(startup.ok);
+    auto window = std::make_unique<ui::TLoginFrm>(folder.paths(), std::move(startup), prompter);
+    window->show();
+    return window;
+  }
+  TempDataFolder folder;
+  ScriptedPrompter prompter;
+};
+}  // namespace
+
+TEST_F(LoginFrmTest, FirstStartCreatesFilesAndTheDefaultUserLogsIn) {
+  auto window = start();
+  EXPECT_TRUE(prompter.wasTold("数据初始化完成..."));
+  EXPECT_TRUE(QFile::exists(folder.paths().resultsDatabase()));
+  EXPECT_TRUE(QFile::exists(folder.paths().logDatabase()));
+  ASSERT_EQ(window->userPicker()->count(), 1);
+  EXPECT_EQ(window->userPicker()->currentText(), "TEVO");
+
+  window->passwordBox()->setText("wrong");
+  window->confirmLogin();
+  EXPECT_TRUE(prompter.wasTold("密码错误！"));
+  EXPECT_TRUE(window->passwordBox()->text().isEmpty());
+  EXPECT_TRUE(window->runState().loginUser.isEmpty());
+
+  window->passwordBox()->setText(" " + ResultsDatabase::defaultAdminPassword() + " ");
+  window->confirmLogin();
+  EXPECT_EQ(window->runState().loginUser, "TEVO");
+  EXPECT_FALSE(window->userPicker()->isVisible());
+  window->chooseMode(WorkMode::Product);
+  EXPECT_EQ(window->session().controls().secondCaption, "器械检查数据分析");
+}
+
+TEST_F(LoginFrmTest, CloseCopiesTheDatabaseAndTheViewerShowsThisRunsEntries) {
+  auto window = start();
+  window->passwordBox()->setText(ResultsDatabase::defaultAdminPassword());
+  window->confirmLogin();
+  {
+    ui::TCULog viewer(*window->shared().log);
+    ASSERT_GE(viewer.rowCount(), 2);
+    EXPECT_EQ(viewer.cell(0, 3), "点击临床检查！");  // newest first
+    EXPECT_EQ(viewer.cell(0, 2), "TEVO");
+  }
+  EXPECT_TRUE(window->close());
+  EXPECT_TRUE(prompter.wasTold("退出检测系统!" + QString(20, ' ')));
+  QFile copy(folder.paths().exitCopy()), original(folder.paths().resultsDatabase());
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), original.readAll());
+}
+
+TEST_F(LoginFrmTest, CloseIsRefusedWhileAnAcquisitionWindowIsOpen) {
+  auto window = start();
+  window->runState().mainMayClose = false;
+  EXPECT_FALSE(window->close());
+  EXPECT_FALSE(QFile::exists(folder.paths().exitCopy()));
+}
