@@ -1,0 +1,58 @@
+#include "kinetics/CurveShape.h"
+
+#include "kinetics/OnsetTime.h"
+#include "log/TextLog.h"
+
+namespace tubalyx {
+
+namespace {
+constexpr int kChordStart = 30;
+const QString kGlucanWord = QStringLiteral("葡聚糖");
+const QString kEndotoxinWord = QStringLiteral("脂多糖");
+
+double Percent(const Readings& readings, int i, double yav) { return 100.0 * readings.at(i) / yav; }
+
+bool FellBelow94Within(const Readings& readings, int lastReading, double yav) {
+  return Percent(readings, lastReading, yav) < 94;
+}
+}  // namespace
+
+double LastRatio(const Readings& readings) {
+  if (readings.at(16) <= 0) return 1.0;
+  const double yav = readings.baseline();
+  if (yav <= 0) {
+    AppendErrorLine(QStringLiteral("if yav>0 then y:=Dtmp[i]/yav"));
+    return 1.0;
+  }
+  return readings.at(readings.count()) / yav;
+}
+
+double LastRatio(const QString& readingString) { return LastRatio(Readings::parse(readingString)); }
+
+double CurveSag(const Readings& readings, const QString& item) {
+  const int t94 = TubeTime(readings, 94);
+  if (readings.at(kChordStart) <= 0) return kSagNotComputed;
+  const double yav = readings.baseline();
+  if (yav <= 0) {
+    AppendErrorLine(QStringLiteral("if yav<>0 then fx_1:=100*Dtmp[x0]/yav"));
+    return kSagNotComputed;
+  }
+  const int k = t94 / 10;
+  if (k <= kChordStart) return kSagNotComputed;  // no chord before reading 30
+  const int x0 = (k + kChordStart) / 2;
+  const double fx = Percent(readings, x0, yav);
+  const double f30 = Percent(readings, kChordStart, yav);
+  const double fk = Percent(readings, k, yav);
+  // For odd k the factor k - x0 exceeds x0 - 30 by one; stored sags were computed this way.
+  const double chord = f30 + (k - x0) * (fk - f30) / (k - kChordStart);
+  if (item.contains(kGlucanWord) && FellBelow94Within(readings, 360, yav)) return chord - fx;
+  if (item.contains(kEndotoxinWord) && FellBelow94Within(readings, 450, yav)) return chord - fx;
+  return kSagNotComputed;
+}
+
+double CurveSag(const QString& readingString, const QString& item) {
+  return CurveSag(Readings::parse(readingString), item);
+}
+
+}  // namespace tubalyx
+

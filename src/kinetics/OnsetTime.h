@@ -1,0 +1,31 @@
+#pragma once
+// Onset time: the whole second at which a tube's reading first falls below a threshold
+// percentage of its baseline, interpolated between the two readings around the crossing.
+// 0 means no data (reading 16 missing or not positive).
+#include <QString>
+
+#include "kinetics/Readings.h"
+
+namespace tubalyx {
+
+int TubeTime(const Readings& readings, double thresholdPercent);
+int TubeTime(const QString& readingString, double thresholdPercent);
+
+struct ReplicateTimes {
+  int t1 = 0, t2 = 0, t3 = 0;  // the single onset times
+  int mean = 0;                // their replicate mean, whole seconds
+};
+
+ReplicateTimes MeanTime(const Readings& s1, const Readings& s2, const Readings& s3,
+                        double thresholdPercent);
+ReplicateTimes MeanTime(const QString& s1, const QString& s2, const QString& s3,
+                        double thresholdPercent);
+
+// The replicate mean onset time of a sample's strings at an integer threshold.
+double E_Time(int thresholdPercent, const Readings& s1, const Readings& s2, const Readings& s3);
+
+// Coefficient of variation of the replicate onset times in percent, 3 decimals ("1.250").
+// `meanTime` is the rounded mean that MeanTime returned.
+QString TimeCoeff(int t1, int t2, int t3, double meanTime);
+
+}  // namespace tubalyx
