@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "TempDataFolder.h"
+#include "app/NarrowText.h"
+#include "app/PrintScales.h"
+#include "app/SiteSettings.h"
+#include "app/StripUnitLetters.h"
+#include "kinetics/Scramblers.h"
+
+using namespace tubalyx;
+
+namespace {
+void writeShifted(const QString& path, const QStringList& lines) {
+  QList<QByteArray> raw;
+  for (const QString& line : lines) raw << ShiftOut(NarrowText::encode(line));
+  ASSERT_TRUE(NarrowText::writeRawLines(path, raw));
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+}  // namespace
+
+TEST(SiteSettings, ReadsShiftedLinesAndDefaultsTheTwoFactors) {
+  TempDataFolder folder;
+  const QString path = folder.paths().settingsFile();
+  const struct {
+    QString stored;
+    QString read;
+  } factors[] = {{"0", "1"}, {"abc", "1"}, {"", "1"}, {"0.00", "1"}, {"1.05", "1.05"}};
+  for (const auto& f : factors) {
+    SCOPED_TRACE(f.stored.toStdString());
+    writeShifted(path, {"人民医院", f.stored, f.stored});
+    SiteSettings settings;
+    ASSERT_TRUE(settings.read(path));
+    EXPECT_EQ(settings.unitName(), "人民医院");
+    EXPECT_EQ(settings.glucanFactor(), f.read);
+    EXPECT_EQ(settings.endotoxinFactor(), f.read);
+    for (int i = 3; i < SiteSettings::kLineCount; ++i) EXPECT_EQ(settings.lines[i], "");
+  }
+}
+
+TEST(SiteSettings, MissingFileLeavesEverythingEmpty) {
+  TempDataFolder folder;
+  SiteSettings settings;
+  EXPECT_FALSE(settings.read(folder.paths().settingsFile()));
+  for (const QString& line : settings.lines) EXPECT_EQ(line, "");
+}
+
+TEST(SiteSettings, WritesAllEightLinesShiftedWithPlainLineEnds) {
+  TempDataFolder folder;
+  const QString path = folder.paths().settingsFile();
+  writeShifted(path, {"一院", "1", "2"});
+  SiteSettings settings;
+  settings.read(path);
+  settings.unitName() = "第二人民医院 5/8";
+  settings.lines[5] = "1.2@128孔联主机";
+  ASSERT_TRUE(settings.write(path));
+
+  const QByteArray bytes = fileBytes(path);
+  EXPECT_EQ(bytes.count("\r\n"), 8);
+  EXPECT_EQ(bytes.count('\n'), 8);  // no shifted byte became a line end
+  EXPECT_FALSE(bytes.contains(NarrowText::encode("医院")));
+
+  SiteSettings again;
+  ASSERT_TRUE(again.read(path));
+  EXPECT_EQ(again.lines, settings.lines);
+}
+
+TEST(PrintScales, ReadsSixLinesWithDefaultAndWritesThemBack) {
+  TempDataFolder folder;
+  const QString path = folder.paths().printScaleFile();
+  ASSERT_TRUE(NarrowText::writeLines(path, {"120", "", "0", "x", "90"}));
+  PrintScales scales;
+  ASSERT_TRUE(scales.read(path));
+  const std::array<QString, 6> expected{"120", "150", "150", "150", "90", "150"};
+  EXPECT_EQ(scales.values, expected);
+
+  scales.values[1] = "75";
+  ASSERT_TRUE(scales.write(path));
+  EXPECT_EQ(fileBytes(path), QByteArray("120\r\n75\r\n150\r\n150\r\n90\r\n150\r\n"));
+}
+
+TEST(PrintScales, MissingFileGivesDefaults) {
+  TempDataFolder folder;
+  PrintScales scales;
+  EXPECT_FALSE(scales.read(folder.paths().printScaleFile()));
+  for (const QString& v : scales.values) EXPECT_EQ(v, "150");
+}
+
+TEST(StripUnitLetters, LeavesTheNumber) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"12.5 EU/mL", "12.5"}, {"0.25 EU/mL", "0.25"}, {"<10 pg/mL", "<10p"}, {"", ""}, {"3.1", "3.1"}};
+  for (const auto& c : cases) EXPECT_EQ(StripUnitLetters(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
