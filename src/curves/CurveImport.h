@@ -1,0 +1,67 @@
+#pragma once
+// The curve-import engine behind the window "导入标准曲线" and the start-up import: curve
+// files (a set per reagent lot, one file per threshold), scanned codes, and the deletion of a
+// lot's curves. Each file set or code is stored in one transaction: either every curve of it
+// is stored or none. Messages and questions go through the Prompter.
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "app/Clock.h"
+#include "app/DataPaths.h"
+#include "db/CliniExamStdRow.h"
+#include "db/Sqlite.h"
+
+namespace tubalyx {
+
+class Prompter;
+struct ScannedCurveSet;
+
+class CurveImport {
+ public:
+  // Which face of the window the password box leads to.
+  enum class Gate { Refused, Import, Calibration };
+  // What the window does with its hidden scan box after a timer tick.
+  enum class ScanAction { Wait, ClearBox, Close };
+
+  CurveImport(Database& db, DataPaths paths, Prompter& prompter, const Clock& clock = SystemClock::instance());
+
+  // The import password is the default administrator's; the service code opens the calibration.
+  static QString serviceAccessCode();
+  Gate enterPassword(const QString& text);
+
+  // The stored curves in table order (the window's curve list).
+  QList<CliniExamStdRow> curveList();
+
+  // "导入标准曲线": asks for one curve file (starting in Std) and imports its set: every
+  // "*.std" file of its folder whose name holds the first seven characters of the picked name.
+  // True when a complete set was stored: the program must end.
+  bool importChosenSet();
+  bool importSetOf(const QString& pickedFile);
+  // Start-up: every "*.std" file of the folder; the first curve already stored ends the walk.
+  // The folder is emptied afterwards whatever the outcome. True: the program must end.
+  bool importAtStartup(const QString& folder);
+
+  // One look at the scan box's text (the window's 100 ms timer).
+  ScanAction scanTick(const QString& boxText);
+
+  // "删除标准曲线" on the current row of the curve list. True when curves were deleted.
+  bool deleteCurvesOf(const std::optional<CliniExamStdRow>& current);
+
+ private:
+  struct SetWalk;
+  enum class FileStep { Staged, Invalid, Duplicate };
+
+  FileStep stageFile(SetWalk& walk, const QString& path);
+  bool finishSet(const SetWalk& walk, const QString& completionText);
+  bool store(QList<CliniExamStdRow> rows);
+  ScanAction importScannedCode(const QString& text);
+  bool lotStored(const QString& lotCode);
+
+  Database& db_;
+  DataPaths paths_;
+  Prompter& prompter_;
+  const Clock& clock_;
+};
+
+}  // namespace tubalyx
