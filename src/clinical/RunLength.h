@@ -1,8 +1,9 @@
 #pragma once
-// The clinical run's fixed lengths: 75 minutes of readings every 10 seconds for 128 wells.
+// The clinical run's fixed lengths: 75 minutes of readings every 10 seconds.
+#include "instrument/InstrumentReplies.h"  // kWellCount
+
 namespace tubalyx {
 
-inline constexpr int kWellCount = 128;
 inline constexpr int kReadingSeconds = 10;
 inline constexpr int kRunSeconds = 4500;            // lipopolysaccharide measuring time
 inline constexpr int kGlucanSeconds = 3600;         // glucan measuring time

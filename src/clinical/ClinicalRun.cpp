@@ -1,0 +1,184 @@
+#include "clinical/ClinicalRun.h"
+
+#include "app/Clock.h"
+#include "app/Prompter.h"
+#include "clinical/TubeTable.h"
+#include "instrument/TubePresence.h"
+#include "kinetics/CurveShape.h"
+#include "log/OperationLog.h"
+
+namespace tubalyx {
+
+namespace {
+
+// A live result is shown once the sample's curves have fallen below this part of their baseline.
+constexpr double kLiveRatio = 0.845;
+// Mean of readings 2 and 3 at or below this: the tube is too turbid to be measured.
+constexpr int kTurbidLimit = 250;
+constexpr int kMaxTubesPerSample = 3;
+
+const QString kPair = QStringLiteral("2");
+const QString kSingle = QStringLiteral("1");
+
+// The fields of the stored record, in record order, by tube-table column.
+constexpr int kRecordColumns[] = {
+    TubeColumn::Tube, TubeColumn::Name, TubeColumn::Sex, TubeColumn::Age, TubeColumn::CaseNumber,
+    TubeColumn::Department, TubeColumn::InpatientNumber, TubeColumn::Bed, TubeColumn::SampleNumber,
+    TubeColumn::Dilution, TubeColumn::Item, TubeColumn::QcPotency, TubeColumn::TestDate,
+    TubeColumn::SampleKind, TubeColumn::Doctor, TubeColumn::Validity, TubeColumn::Lot,
+    TubeColumn::Operator, TubeColumn::Sequence, TubeColumn::Instrument, TubeColumn::Receiver,
+    TubeColumn::ReceiveTime, TubeColumn::SampleState, TubeColumn::Diagnosis};
+
+}  // namespace
+
+QString ElapsedText(int seconds) {
+  return QStringLiteral("%1:%2:%3")
+      .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+ClinicalRun::ClinicalRun(TubeTable& table, SampleJudge& judge, const Clock& clock, Prompter& prompter,
+                         QString operatorName)
+    : table_(table), judge_(judge), clock_(clock), prompter_(prompter), operatorName_(std::move(operatorName)) {}
+
+void ClinicalRun::start() {
+  for (WellReadingTable& well : wells_) well.reset();
+  temperatures_.clear();
+  answerLengths_.clear();
+  cycleCount_ = 0;
+  startedAt_ = clock_.now();
+  running_ = true;
+}
+
+std::array<int, kWellCount> ClinicalRun::readingCounts() const {
+  std::array<int, kWellCount> counts{};
+  for (int i = 0; i < kWellCount; ++i) counts[i] = wells_[i].count();
+  return counts;
+}
+
+QString ClinicalRun::temperatureText() const {
+  if (temperatures_.isEmpty()) return QString();
+  const QString& t = temperatures_.last();
+  return t.left(2) + QLatin1Char('.') + t.mid(2, 1);
+}
+
+QString ClinicalRun::elapsedText() const { return ElapsedText(cycleCount_ * kReadingSeconds); }
+
+// The run is over when the shortest well has run its full time, or when every sample has
+// been stored (no well has a live first reading) and the shortest well is past the glucan time.
+bool ClinicalRun::timeIsUp() const {
+  int shortest = 0;
+  bool anyFirstReading = false;
+  for (const WellReadingTable& well : wells_) {
+    if (well.count() > 1 && (shortest == 0 || well.count() < shortest)) shortest = well.count();
+    if (well.at(1) > 0) anyFirstReading = true;
+  }
+  if (shortest == 0) return false;
+  const int seconds = kReadingSeconds * shortest;
+  return seconds >= kRunSeconds || (seconds > kGlucanSeconds - 2 && !anyFirstReading);
+}
+
+ClinicalRun::TickOutcome ClinicalRun::tick() {
+  if (!running_) return TickOutcome::TimeUp;
+  if (timeIsUp()) {
+    finish();
+    AddLogEntry(operatorName_, QStringLiteral("采集时间到！"));
+    prompter_.information(QStringLiteral("采集时间到! "));
+    return TickOutcome::TimeUp;
+  }
+  samplePass();
+  return TickOutcome::Measure;
+}
+
+bool ClinicalRun::requestStop() {
+  if (!running_ || !prompter_.question(QStringLiteral("真的要停止数据采集吗? "))) return false;
+  AddLogEntry(operatorName_, QStringLiteral("点击采集停止！"));
+  finish();
+  return true;
+}
+
+void ClinicalRun::finish() {
+  running_ = false;
+  samplePass();
+}
+
+void ClinicalRun::applyCycle(const CycleData& cycle) {
+  ++cycleCount_;
+  answerLengths_.append(int(cycle.temperatureAnswer.size() + cycle.readingsAnswer.size() +
+                            cycle.presenceAnswer.size()));
+  temperatures_.append(cycle.temperatureDigits);
+  CycleData data = cycle;
+  const PresenceChanges changes = ApplyPresenceFlags(data, readingCounts(), operatorName_);
+  for (int w : changes.pulled) wells_[w - 1].discardReadings();
+  for (int i = 0; i < kWellCount; ++i)
+    if (data.readings[i] != 0) wells_[i].addReading(data.readings[i], kFullRunReadings);
+}
+
+RunSample ClinicalRun::sampleAt(int row, int* nextRow) const {
+  RunSample sample;
+  sample.firstRow = row;
+  for (int column : kRecordColumns) sample.record << table_.cell(row, column);
+  const QString key = table_.identity(row);
+  int r = row;
+  for (; r <= kWellCount && table_.identity(r) == key; ++r) {
+    if (sample.tubeCount == kMaxTubesPerSample) continue;
+    if (r > row && table_.cell(r, TubeColumn::Dilution).isEmpty()) continue;
+    sample.tubes[sample.tubeCount++] = wells_[r - 1].asReadings(kFullRunReadings);
+  }
+  *nextRow = r;
+  return sample;
+}
+
+QList<RunSample> ClinicalRun::samples() const {
+  QList<RunSample> list;
+  for (int row = 1; row <= kWellCount;) {
+    if (table_.isEmpty(row)) {
+      ++row;
+      continue;
+    }
+    list.append(sampleAt(row, &row));
+  }
+  return list;
+}
+
+void ClinicalRun::samplePass() {
+  for (const RunSample& sample : samples()) judge(sample);
+}
+
+void ClinicalRun::judge(const RunSample& sample) {
+  const int p = sample.firstRow;
+  const QString& parallel = table_.cell(p, TubeColumn::Parallel);
+  const int rows = parallel == kPair ? 2 : parallel == kSingle ? 1 : 0;
+  if (rows == 0) return;
+  const WellReadingTable& first = wells_[p - 1];
+  const QString& item = table_.cell(p, TubeColumn::Item);
+  const int itemSeconds = item == QStringLiteral("真菌葡聚糖") ? kGlucanSeconds
+                          : item == QStringLiteral("脂多糖")    ? kRunSeconds
+                                                                : 0;
+  bool fallen = first.count() > 0;
+  bool timeOver = itemSeconds > 0;
+  for (int j = 0; j < rows; ++j) {
+    const int w = p + j;
+    fallen = fallen && LastRatio(sample.tubes[j]) < kLiveRatio;
+    timeOver = timeOver && readingCount(w) * kReadingSeconds >= itemSeconds;
+  }
+  const bool clear = (first.at(2) + first.at(3)) / 2 > kTurbidLimit;
+  if (fallen) table_.setCell(p, TubeColumn::Result, judge_.liveResult(sample));
+  if (clear && timeOver) {
+    const QString result = judge_.store(sample);
+    if (table_.cell(p, TubeColumn::Result).isEmpty()) table_.setCell(p, TubeColumn::Result, result);
+    clearStored(sample, rows);
+  }
+}
+
+// A stored sample keeps its name and result on the table; its wells read 0 until pulled.
+void ClinicalRun::clearStored(const RunSample& sample, int rows) {
+  for (int j = 0; j < rows; ++j) {
+    const int r = sample.firstRow + j;
+    for (int c = TubeColumn::Sex; c <= TubeColumn::Operator; ++c) table_.setCell(r, c, QString());
+    if (r <= kWellCount) wells_[r - 1].zeroReadings();
+  }
+}
+
+}  // namespace tubalyx

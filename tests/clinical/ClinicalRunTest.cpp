@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "RunFixture.h"
+#include "clinical/ClinicalRun.h"
+
+using namespace tubalyx;
+
+namespace {
+
+WellReadingTable TableOf(std::initializer_list<std::pair<int, std::int32_t>> runs) {
+  WellReadingTable table;
+  for (auto [count, value] : runs)
+    for (int i = 0; i < count; ++i) table.addReading(value, kFullRunReadings);
+  return table;
+}
+
+TEST(WellReadingTable, SpikeIsReplacedByTheMeanOfItsNeighbours) {
+  const WellReadingTable t = TableOf({{18, 1000}, {1, 1100}, {1, 1002}});
+  EXPECT_EQ(t.at(19), 1001);
+  EXPECT_EQ(t.offset(), 0);
+}
+
+TEST(WellReadingTable, LastingStepsAreTakenOffThroughTheOffset) {
+  // Up by 100 after reading 18, up by another 100 after reading 24: both steps go, and the
+  // second is not taken off twice.
+  WellReadingTable t = TableOf({{18, 1000}, {6, 1100}, {6, 1200}});
+  for (int i = 19; i <= 30; ++i) EXPECT_EQ(t.at(i), 1000) << i;
+  EXPECT_EQ(t.offset(), 200);
+
+  const WellReadingTable down = TableOf({{20, 1000}, {5, 900}});
+  EXPECT_EQ(down.at(25), 1000);
+  EXPECT_EQ(down.offset(), -100);
+}
+
+TEST(WellReadingTable, FullTableCarriesItsOffsetAndNegativesRead100) {
+  WellReadingTable t = TableOf({{18, 1000}, {500, 1100}});
+  ASSERT_EQ(t.count(), kFullRunReadings);
+  const Readings r = t.asReadings(kFullRunReadings);
+  EXPECT_EQ(r.count(), kFullRunReadings + 1);
+  EXPECT_EQ(r.at(kFullRunReadings + 1), 100);
+  EXPECT_EQ(TableOf({{1, 50}}).asReadings(kFullRunReadings).count(), 1);
+
+  WellReadingTable low = TableOf({{18, 1000}, {3, 1100}});
+  low.addReading(50, kFullRunReadings);  // 50 - offset 100 < 0
+  EXPECT_EQ(low.at(22), 100);
+}
+
+class RecordingJudge : public SampleJudge {
+ public:
+  QString liveResult(const RunSample&) override { return "live"; }
+  QString store(const RunSample& s) override {
+    stored.push_back({s.record[1], s.tubes[0].count(), s.tubes[1].count(), ticks});
+    return "stored";
+  }
+  struct Stored {
+    QString name;
+    int count1, count2, atTick;
+  };
+  std::vector<Stored> stored;
+  int ticks = 0;
+};
+
+class ClinicalRunTest : public RunFixtureBase, public ::testing::Test {
+ protected:
+  ClinicalRunTest() : run(table, judge, clock, prompter, "王") {
+    readingCount = [this](int w) { return run.readingCount(w); };
+  }
+
+  // Wells and the cycle from which a tube stands in them, with their curves.
+  struct Tube {
+    int well;
+    int fromCycle;
+    std::function<int(int reading)> curve;
+  };
+
+  static int Falling(int i) { return std::max(1000 - 5 * std::max(i - 100, 0), 300); }
+
+  // Runs until the run stops on its own (or maxCycles); returns the number of ticks.
+  int runCycles(const std::vector<Tube>& tubes, int maxCycles) {
+    run.start();
+    for (int q = 1; q <= maxCycles; ++q) {
+      judge.ticks = q;
+      if (run.tick() == ClinicalRun::TickOutcome::TimeUp) return q;
+      CycleData cycle;
+      cycle.temperatureDigits = "370";
+      for (const Tube& t : tubes) {
+        if (q < t.fromCycle) continue;
+        cycle.present[t.well - 1] = true;
+        cycle.readings[t.well - 1] = t.curve(run.readingCount(t.well) + 1);
+      }
+      run.applyCycle(cycle);
+    }
+    return maxCycles;
+  }
+
+  RecordingJudge judge;
+  ClinicalRun run;
+};
+
+TEST_F(ClinicalRunTest, EachSampleIsStoredAtItsOwnMeasuringTime) {
+  fill(1, "甲", kGlucanItem, 1);
+  fill(3, "乙", kGlucanItem, 1);
+  fill(5, "丙", kLipoItem, 2);
+  fill(8, "丁", kGlucanItem, 1);  // too turbid: never stored
+  const auto turbid = [](int i) { return i < 4 ? 200 : 1000; };
+  const int ticks = runCycles({{1, 1, Falling}, {3, 121, Falling}, {5, 1, Falling}, {6, 2, Falling}, {8, 1, turbid}},
+                              1000);
+
+  ASSERT_EQ(judge.stored.size(), 3u);
+  EXPECT_EQ(judge.stored[0].name, "甲");
+  EXPECT_EQ(judge.stored[0].count1, 360);
+  EXPECT_EQ(judge.stored[0].atTick, 361);
+  EXPECT_EQ(judge.stored[1].name, "丙");  // both tubes full: 450 readings plus the offset token
+  EXPECT_EQ(judge.stored[1].count1, 451);
+  EXPECT_EQ(judge.stored[1].count2, 451);
+  EXPECT_EQ(judge.stored[1].atTick, 452);
+  EXPECT_EQ(judge.stored[2].name, "乙");
+  EXPECT_EQ(judge.stored[2].atTick, 481);
+  // The run ends when the latest tube has run its full time.
+  EXPECT_EQ(ticks, 571);
+  EXPECT_EQ(prompter.texts(), QStringList{"采集时间到! "});
+  EXPECT_EQ(logTexts().last(), "采集时间到！");
+
+  // Stored rows keep name and result; their wells read 0 but keep their counts.
+  EXPECT_EQ(table.cell(1, TubeColumn::Name), "甲");
+  EXPECT_EQ(table.cell(1, TubeColumn::Result), "live");
+  EXPECT_EQ(table.cell(1, TubeColumn::Item), "");
+  EXPECT_EQ(run.well(1).at(5), 0);
+  EXPECT_EQ(run.well(6).count(), 450);
+  EXPECT_EQ(table.cell(8, TubeColumn::Item), kGlucanItem);
+  EXPECT_EQ(run.temperatureText(), "37.0");
+  EXPECT_EQ(run.elapsedText(), "01:35:00");
+}
+
+TEST_F(ClinicalRunTest, RunStopsOnceEverySampleIsStored) {
+  fill(1, "甲", kGlucanItem, 1);
+  const int ticks = runCycles({{1, 1, Falling}}, 1000);
+  ASSERT_EQ(judge.stored.size(), 1u);
+  EXPECT_EQ(ticks, 362);  // first tick after 3598 s with no live first reading
+}
+
+TEST_F(ClinicalRunTest, PulledTubeStartsAgainAndIsLogged) {
+  fill(10, "戊", kGlucanItem, 1);
+  run.start();
+  CycleData in;
+  in.present[9] = true;
+  in.readings[9] = 1000;
+  for (int i = 0; i < 30; ++i) run.applyCycle(in);
+  CycleData out;
+  run.applyCycle(out);
+  EXPECT_EQ(run.readingCount(10), 0);
+  in.readings[9] = 1500;
+  run.applyCycle(in);
+  EXPECT_EQ(run.readingCount(10), 1);
+  EXPECT_EQ(run.well(10).at(1), 1500);
+  const QStringList logs = logTexts();
+  EXPECT_EQ(logs.count("第10孔插管;"), 2);
+  EXPECT_EQ(logs.count("第10管试管拔出;"), 1);
+}
+
+TEST_F(ClinicalRunTest, StopAskedAndRefused) {
+  run.start();
+  prompter.answerQuestions({false, true});
+  EXPECT_FALSE(run.requestStop());
+  EXPECT_TRUE(run.running());
+  EXPECT_TRUE(run.requestStop());
+  EXPECT_FALSE(run.running());
+  EXPECT_EQ(logTexts(), QStringList{"点击采集停止！"});
+}
+
+}  // namespace
