@@ -11,7 +11,10 @@
 namespace tubalyx {
 
 StartupOutcome::StartupOutcome() = default;
-StartupOutcome::~StartupOutcome() = default;
+// The installed log must never outlive the object that owns it.
+StartupOutcome::~StartupOutcome() {
+  if (log) InstallOperationLog(nullptr);
+}
 StartupOutcome::StartupOutcome(StartupOutcome&&) noexcept = default;
 
 bool FolderIsEmpty(const QString& folder) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "TempDataFolder.h"
+#include "app/Prompter.h"
 #include "app/Startup.h"
 #include "db/ResultsDatabase.h"
 #include "log/OperationLog.h"
