@@ -1,0 +1,30 @@
+#pragma once
+// The one seam between the protocol and whatever carries its bytes: the protocol sends single
+// command bytes through a CommandSink and reads the last received chunk from the run state's
+// reply text. The serial link, the tests and a replay of recorded replies all meet here.
+#include <QByteArray>
+
+#include "app/RunState.h"
+
+namespace tubalyx {
+
+class CommandSink {
+ public:
+  virtual ~CommandSink() = default;
+  // Writes exactly one byte; nothing happens when no port is open.
+  virtual void send(char command) = 0;
+};
+
+// A port the instrument search can try by number (1 to 4).
+class PortControl : public CommandSink {
+ public:
+  virtual bool open(int portNumber) = 0;
+  virtual void close() = 0;
+};
+
+// A received chunk replaces the reply text, one character per byte.
+inline void ReceiveChunk(RunState& state, const QByteArray& chunk) {
+  state.replyText = QString::fromLatin1(chunk);
+}
+
+}  // namespace tubalyx

@@ -1,0 +1,122 @@
+#include "instrument/InstrumentReplies.h"
+
+#include <QStringList>
+
+namespace tubalyx {
+
+namespace {
+
+constexpr int kDataSegmentLength = 50;
+constexpr int kLongestHeader = 47;
+constexpr int kReadingWidth = 5;
+constexpr int kGroupWidth = 6;
+
+bool allDigits(const QString& text) {
+  if (text.isEmpty()) return false;
+  for (QChar c : text)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+// The "$...#" segments of an answer in order (text before the first "$" skipped), and
+// whether they followed each other without stray bytes and the answer ended right after the
+// last one with a single "*".
+struct Segments {
+  QStringList list;
+  bool contiguous = true;
+  bool endsWithStar = false;
+};
+
+Segments splitSegments(const QString& reply, int maxSegments) {
+  Segments result;
+  qsizetype pos = reply.indexOf(u'$');
+  while (pos >= 0 && result.list.size() < maxSegments) {
+    const qsizetype end = reply.indexOf(u'#', pos);
+    if (end < 0) break;
+    const QString segment = reply.mid(pos, end - pos + 1);
+    if (segment.indexOf(u'$', 1) >= 0) result.contiguous = false;  // a "#" was lost
+    result.list << segment;
+    pos = end + 1;
+    if (pos < reply.size() && reply.at(pos) != u'$') break;
+  }
+  const QString rest = pos >= 0 ? reply.mid(pos) : reply;
+  result.endsWithStar = rest == QStringLiteral("*");
+  if (!result.endsWithStar && !rest.isEmpty()) result.contiguous = false;
+  return result;
+}
+
+std::optional<int> readingAt(const QString& segment, int group) {
+  const QString text = segment.mid(kGroupWidth * group + 1, kReadingWidth).trimmed();
+  if (!allDigits(text)) return std::nullopt;
+  return text.toInt();
+}
+
+}  // namespace
+
+bool IsIdentification(const QString& reply) { return reply.contains(u'-'); }
+
+QString SerialDigits(const QString& text) {
+  QString kept;
+  for (QChar c : text)
+    if (c == u'-' || (c >= u'0' && c <= u'9')) kept += c;
+  while (kept.startsWith(u'-')) kept.remove(0, 1);
+  return kept;
+}
+
+QString TemperatureDigits(const QString& reply) {
+  const QString digits = reply.mid(8, 3);
+  return digits.size() == 3 && allDigits(digits) ? digits : QString();
+}
+
+QString TemperatureText(const QString& reply) { return reply.mid(8, 2) + u'.' + reply.mid(10, 1); }
+
+bool ClinicalTemperatureValid(const QString& reply) {
+  return reply.size() > 12 && !TemperatureDigits(reply).isEmpty();
+}
+
+bool ProductTemperatureValid(const QString& reply) { return reply.size() >= 13; }
+
+std::optional<ReadingsAnswer> ParseReadings(const QString& reply) {
+  if (!reply.startsWith(u'$')) return std::nullopt;
+  const Segments segments = splitSegments(reply, kModuleCount + 2);
+  if (!segments.endsWithStar || !segments.contiguous || segments.list.isEmpty()) return std::nullopt;
+  ReadingsAnswer answer;
+  answer.header = segments.list.first().size() <= kLongestHeader;
+  const QStringList data = segments.list.mid(answer.header ? 1 : 0);
+  if (data.size() > kModuleCount) return std::nullopt;
+  answer.dataSegments = static_cast<int>(data.size());
+
+  WellReadings& readings = answer.readings;
+  for (int k = 0; k < data.size(); ++k) {
+    if (data[k].size() != kDataSegmentLength) return std::nullopt;
+    for (int group = 0; group < kWellsPerModule; ++group) {
+      const std::optional<int> reading = readingAt(data[k], group);
+      if (!reading) return std::nullopt;
+      readings[k * kWellsPerModule + group] = *reading;
+    }
+  }
+  return answer;
+}
+
+std::optional<PresenceAnswer> ParsePresence(const QString& reply) {
+  if (!reply.endsWith(u'*')) return std::nullopt;
+  PresenceAnswer answer;
+  int& count = answer.flagCount;
+  for (QChar c : reply) {
+    if (c != u'0' && c != u'1') continue;
+    if (count == kWellCount) return std::nullopt;
+    answer.present[count++] = c == u'1';
+  }
+  if (count == 0 || count % kWellsPerModule != 0) return std::nullopt;
+  return answer;
+}
+
+int CountModules(const QString& reply) {
+  int installed = 0;
+  for (const QString& segment : splitSegments(reply, kModuleCount).list) {
+    if (QString(segment).remove(u'0').size() > 10) ++installed;
+  }
+  return installed;
+}
+
+}  // namespace tubalyx

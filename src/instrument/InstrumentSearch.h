@@ -1,0 +1,50 @@
+#pragma once
+// The search of COM1 to COM4 for the instrument, started by the main window's acquisition
+// button. Every 500 ms (scaled) one step: open a port, send "n", look at the reply; after
+// COM4 one last look for a late answer. The window shows scanText() in its scan panel while
+// searching() is true (and refuses to close meanwhile), and re-enables its controls when
+// finished(false) comes; on finished(true) the run state holds the port and serial.
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "app/RunState.h"
+
+namespace tubalyx {
+
+class PortControl;
+class Prompter;
+
+inline const QString kSearchFailedText = QStringLiteral("端口错误或仪器温度未达到37℃！");
+
+class InstrumentSearch : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kStepMs = 500;
+
+  InstrumentSearch(RunState& state, PortControl& port, Prompter& prompter, QObject* parent = nullptr);
+
+  // Begins the search; its steps then follow on the timer (or on step() calls in tests).
+  void start();
+  void step();
+  bool searching() const { return state_ != 0; }
+  QString scanText() const { return scanText_; }
+
+ signals:
+  void scanTextChanged(const QString& text);
+  void finished(bool found);
+
+ private:
+  void tryOpen(int portNumber);
+  bool checkReply(int portNumber);
+  void finish(bool found);
+
+  RunState& run_;
+  PortControl& port_;
+  Prompter& prompter_;
+  QTimer timer_;
+  int state_ = 0;  // 0: not searching; 1..13 as the steps go
+  QString scanText_;
+};
+
+}  // namespace tubalyx

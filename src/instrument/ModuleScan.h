@@ -1,0 +1,35 @@
+#pragma once
+// The module scan of the clinical window, once on activation: 1 s after it starts it asks
+// for the modules, 5 s later counts them, and 5 s after that it is done (the window then
+// switches to the temperature watch). The well count is 8 per installed module.
+#include <functional>
+
+#include "instrument/PollingMachine.h"
+
+namespace tubalyx {
+
+class CommandSink;
+struct RunState;
+
+class ModuleScan final : public PollingMachine {
+ public:
+  using CountedFn = std::function<void(int modules)>;
+  using DoneFn = std::function<void()>;
+
+  ModuleScan(RunState& state, CommandSink& sink, CountedFn counted, DoneFn done);
+
+  void start() override;
+  void tick() override;
+  int intervalMs() const override { return intervalMs_; }
+  bool active() const override { return state_ != 0; }
+
+ private:
+  RunState& run_;
+  CommandSink& sink_;
+  CountedFn counted_;
+  DoneFn done_;
+  int state_ = 0;
+  int intervalMs_ = 1000;
+};
+
+}  // namespace tubalyx

@@ -1,0 +1,19 @@
+#pragma once
+// A polling machine of an acquisition window: a numbered state advanced by timer ticks. The
+// machine says how long to wait before its next tick; whoever drives it (a window timer, a
+// test calling tick() directly) honours that interval.
+namespace tubalyx {
+
+class PollingMachine {
+ public:
+  virtual ~PollingMachine() = default;
+  // Back to the first state, ready for its first tick.
+  virtual void start() = 0;
+  virtual void tick() = 0;
+  // Instrument milliseconds until the next tick (the driver applies the time scale).
+  virtual int intervalMs() const = 0;
+  // False once the machine has stopped its own timer.
+  virtual bool active() const = 0;
+};
+
+}  // namespace tubalyx

@@ -1,0 +1,53 @@
+#pragma once
+// The wavelength change of the product-test window: enter the instrument's setting mode, ask
+// whether it has a wavelength setting, select 405 nm or 660 nm, leave the setting mode. An
+// instrument without the setting is left as it was and the window falls back to 405 nm.
+#include <QString>
+#include <functional>
+
+#include "instrument/PollingMachine.h"
+
+namespace tubalyx {
+
+class CommandSink;
+class Prompter;
+struct RunState;
+
+inline const QString kWavelengthUnsupportedText = QStringLiteral("不能改变波长!");
+inline const QString kWavelengthChangedText = QStringLiteral("波长改变完成!");
+
+class WavelengthChange final : public PollingMachine {
+ public:
+  // Unsupported: the window selects "405", enables its controls again and disables the button.
+  using UnsupportedFn = std::function<void()>;
+  // The machine is done; the window switches back to the temperature watch (and, after a
+  // change, enables its controls again).
+  using FinishedFn = std::function<void(bool changed)>;
+
+  WavelengthChange(RunState& state, CommandSink& sink, Prompter& prompter, UnsupportedFn unsupported,
+                   FinishedFn finished);
+
+  // The wavelength to select on the next run: 660 or 405 (anything else counts as 405).
+  void choose(int nanometres) { select660_ = nanometres == 660; }
+
+  void start() override;
+  void tick() override;
+  int intervalMs() const override { return intervalMs_; }
+  bool active() const override { return state_ != 0; }
+
+ private:
+  void step(char command, int nextState, int waitMs);
+  void selectWavelength();
+  void finish(bool changed);
+
+  RunState& run_;
+  CommandSink& sink_;
+  Prompter& prompter_;
+  UnsupportedFn unsupported_;
+  FinishedFn finished_;
+  bool select660_ = false;
+  int state_ = 0;
+  int intervalMs_ = 250;
+};
+
+}  // namespace tubalyx

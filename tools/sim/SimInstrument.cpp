@@ -1,0 +1,193 @@
+#include "SimInstrument.h"
+
+#include <QTimer>
+#include <cmath>
+
+#include "PtyPort.h"
+#include "TubeCurve.h"
+
+namespace sim {
+
+namespace {
+constexpr int kWells = 128;
+constexpr int kWellsPerModule = 8;
+constexpr int kSegmentBody = 48;  // a segment is "$", 48 characters, "#"
+
+QByteArray segment(const QByteArray& body) { return '$' + body + '#'; }
+
+QByteArray padded(QByteArray text, char fill) {
+  text.append(QByteArray(kSegmentBody - text.size(), fill));
+  return text;
+}
+
+QByteArray garbled(QByteArray answer, const QString& how) {
+  if (answer.isEmpty()) return answer;
+  const qsizetype middle = answer.size() / 2;
+  if (how == "drop") answer.remove(middle, 1);
+  else if (how == "star" && answer.endsWith('*')) answer.chop(1);
+  else if (how == "lead") answer.prepend("3,0");
+  else answer[middle] = answer[middle] == 'x' ? 'y' : 'x';  // "flip"
+  return answer;
+}
+}  // namespace
+
+SimInstrument::SimInstrument(Scenario scenario, PtyPort& port, double timeScale, const QString& tracePath)
+    : scenario_(std::move(scenario)), port_(port), timeScale_(timeScale) {
+  uptime_.start();
+  if (!tracePath.isEmpty()) {
+    traceFile_.setFileName(tracePath);
+    traceFile_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+  }
+}
+
+double SimInstrument::uptimeSeconds() const { return uptime_.elapsed() / timeScale_ / 1000.0; }
+
+double SimInstrument::runSeconds() const {
+  return runStartMs_ ? (uptime_.elapsed() - *runStartMs_) / timeScale_ / 1000.0 : 0.0;
+}
+
+void SimInstrument::onBytes(const QByteArray& bytes) {
+  for (char c : bytes) onCommand(c);
+}
+
+void SimInstrument::onCommand(char command) {
+  const int occurrence = ++occurrences_[command];
+  const Fault* fault = faultFor(command, occurrence);
+  if (fault && fault->kind == FaultKind::Vanish) {
+    port_.vanish();
+    emit vanished();
+    return;
+  }
+  QByteArray answer = answerFor(command);
+  if (answer.isEmpty() || (fault && fault->kind == FaultKind::Silent)) return;
+  deliver(answer, fault);
+}
+
+QByteArray SimInstrument::answerFor(char command) {
+  switch (command) {
+    case 'n':
+      return identification();
+    case '2':
+      return temperatureAnswer();
+    case '3':
+      return moduleAnswer();
+    case '4':
+      if (!runStartMs_) runStartMs_ = uptime_.elapsed();
+      return readingsAnswer();
+    case '6':
+      return presenceAnswer();
+    case 0x1A:
+      settingMode_ = !settingMode_;
+      return {};
+    case 'f':
+      return settingMode_ && scenario_.wavelengthSetting ? "WAVE=" + QByteArray::number(wavelength_) + "nm*"
+                                                         : QByteArray("ERR");
+    case '0':
+    case '1':
+      if (!settingMode_ || !scenario_.wavelengthSetting) return {};
+      wavelength_ = command == '1' ? 660 : 405;
+      return "OK";
+    default:
+      return {};
+  }
+}
+
+void SimInstrument::deliver(QByteArray answer, const Fault* fault) {
+  if (!fault) {
+    port_.write(answer);
+    return;
+  }
+  switch (fault->kind) {
+    case FaultKind::Late:
+      sendLater(answer, fault->delayMs);
+      break;
+    case FaultKind::Split: {
+      const qsizetype piece = (answer.size() + fault->pieces - 1) / fault->pieces;
+      for (int i = 0; i * piece < answer.size(); ++i) sendLater(answer.mid(i * piece, piece), i * fault->gapMs);
+      break;
+    }
+    case FaultKind::Garble:
+      port_.write(garbled(answer, fault->garble));
+      break;
+    default:
+      port_.write(answer);
+  }
+}
+
+void SimInstrument::sendLater(const QByteArray& bytes, double instrumentMs) {
+  const int realMs = static_cast<int>(std::lround(instrumentMs * timeScale_));
+  if (realMs <= 0) {
+    port_.write(bytes);
+    return;
+  }
+  QTimer::singleShot(realMs, Qt::PreciseTimer, this, [this, bytes] { port_.write(bytes); });
+}
+
+const Fault* SimInstrument::faultFor(char command, int occurrence) const {
+  for (const Fault& f : scenario_.faults)
+    if (f.covers(command, occurrence)) return &f;
+  return nullptr;
+}
+
+QByteArray SimInstrument::identification() const { return scenario_.serial.toLatin1(); }
+
+QByteArray SimInstrument::temperatureAnswer() const {
+  const int tenths = static_cast<int>(std::lround(scenario_.temperatureAt(uptimeSeconds()) * 10));
+  return "$TEMP01:" + QByteArray::number(std::clamp(tenths, 0, 999)).rightJustified(3, '0') + "C#*";
+}
+
+QByteArray SimInstrument::moduleAnswer() const {
+  QByteArray answer;
+  for (int m = 1; m <= kWells / kWellsPerModule; ++m) {
+    if (m <= scenario_.modules)
+      answer += segment(padded("MODULE" + QByteArray::number(m).rightJustified(2, '0') + " READY 8 WELLS", '.'));
+    else
+      answer += segment(padded({}, '0'));
+  }
+  return answer + '*';
+}
+
+QByteArray SimInstrument::readingsAnswer() {
+  const double t = runSeconds();
+  const int index = ++readingsAnswered_;
+  QByteArray answer = scenario_.header ? segment("RVD128") : QByteArray();
+  QStringList traced;
+  QByteArray body;
+  for (int well = 1; well <= kWells; ++well) {
+    int value = scenario_.emptyReading;
+    const auto tube = scenario_.tubes.constFind(well);
+    if (tube != scenario_.tubes.cend() && tubePresent(*tube, t))
+      value = readingAt(*tube, t, (quint64(scenario_.seed) << 40) ^ (quint64(well) << 24) ^ quint64(index));
+    traced << QString::number(value);
+    body += QByteArray::number(value).rightJustified(5, '0') + (well % kWellsPerModule ? ',' : ' ');
+    if (well % kWellsPerModule == 0) {
+      answer += segment(body);
+      body.clear();
+    }
+  }
+  trace(QString("R %1 %2").arg(index).arg(traced.join(' ')));
+  return answer + '*';
+}
+
+QByteArray SimInstrument::presenceAnswer() {
+  const double t = runSeconds();
+  QByteArray answer;
+  QStringList traced;
+  for (int well = 1; well <= kWells; ++well) {
+    const auto tube = scenario_.tubes.constFind(well);
+    const bool present = tube != scenario_.tubes.cend() && tubePresent(*tube, t);
+    traced << (present ? "1" : "0");
+    answer += present ? '1' : '0';
+    answer += well < kWells ? ',' : '*';
+  }
+  trace("P " + traced.join(""));
+  return answer;
+}
+
+void SimInstrument::trace(const QString& line) {
+  if (!traceFile_.isOpen()) return;
+  traceFile_.write(line.toLatin1() + '\n');
+  traceFile_.flush();
+}
+
+}  // namespace sim
