@@ -28,7 +28,8 @@ TCULog::TCULog(OperationLog& log, QWidget* parent) : QDialog(parent), grid_(new 
     for (int column = 0; column < cells.size(); ++column)
       grid_->setItem(row, column, new QTableWidgetItem(cells[column]));
   }
-  const int widths[] = {40, 110, 60, 750};
+  // The date column is wider than the classic 110 px so the time is not cut off in this font.
+  const int widths[] = {40, 150, 60, 750};
   for (int column = 0; column < 4; ++column) grid_->setColumnWidth(column, widths[column]);
 }
 
