@@ -44,9 +44,25 @@ void createDatabaseFile(const QString& path) {
 
 void checkIntegrity(Database& db) {
   const QString result = db.scalar("PRAGMA quick_check").toString();
-  if (result != "ok") throw SqliteError("数据库已损坏（" + result + "）", SQLITE_CORRUPT);
+  if (result != "ok") throw SqliteError(result.simplified().left(160), SQLITE_CORRUPT);
   for (const TableDef& table : ResultsTables())
-    if (!db.hasTable(table.name)) throw SqliteError("不是本程序的数据库（缺少表 " + table.name + "）", SQLITE_NOTADB);
+    if (!db.hasTable(table.name)) throw SqliteError("缺少表 " + table.name, SQLITE_NOTADB);
+}
+
+// The user learns in plain words why; the engine's own text follows for the service desk.
+QString reasonFor(const SqliteError& e) {
+  QString reason;
+  switch (e.code() & 0xFF) {
+    case SQLITE_NOTADB: reason = "文件不是本程序的数据库或已加密"; break;
+    case SQLITE_CORRUPT: reason = "文件已损坏"; break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: reason = "文件正被其他程序占用"; break;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY: reason = "文件无法读写"; break;
+    default: reason = "文件无法使用"; break;
+  }
+  return reason + "（" + e.text() + "）";
 }
 
 // Only reads: a file that is not a database, is locked or damaged is left exactly as it is.
@@ -58,7 +74,7 @@ std::unique_ptr<Database> openExisting(const QString& path) {
     checkIntegrity(*db);
     return db;
   } catch (const SqliteError& e) {
-    throw DatabaseOpenError(path, e.text());
+    throw DatabaseOpenError(path, reasonFor(e));
   }
 }
 
@@ -125,7 +141,7 @@ QStringList ResultsDatabase::upgrade() {
     transaction.commit();
     return steps;
   } catch (const SqliteError& e) {
-    throw DatabaseOpenError(db_->path(), "升级失败，文件保持原样：" + e.text());
+    throw DatabaseOpenError(db_->path(), "升级失败，文件保持原样（" + e.text() + "）");
   }
 }
 
