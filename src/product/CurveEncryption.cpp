@@ -1,0 +1,100 @@
+#include "product/CurveEncryption.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/NarrowText.h"
+#include "app/Prompter.h"
+#include "kinetics/Scramblers.h"
+
+namespace tubalyx {
+
+namespace {
+
+QString Line(const QStringList& lines, int n) {
+  return n <= lines.size() ? lines[n - 1] : QStringLiteral("0");
+}
+
+QString LotCode(const QString& text) { return EncodeLot(text, QString()); }
+
+QString BaseName(const QString& path) {
+  QString name = QFileInfo(path).fileName();
+  if (name.endsWith(QStringLiteral(".std"), Qt::CaseInsensitive)) name.chop(4);
+  return name;
+}
+
+}  // namespace
+
+QStringList EncryptedCurveLines(const QStringList& source, bool doubleTube, const QDate& today) {
+  QStringList out{today.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("TEVO"),
+                  LotCode(Line(source, 3)), QStringLiteral("2")};
+  for (int n = 5; n <= 9; ++n) out << Line(source, n);
+  for (int n = 10; n <= 16; ++n) out << BlockScramble(Line(source, n));
+  if (!doubleTube) out[12] = LotCode(Line(source, 11).left(19));  // check code of b
+  out << BlockScramble(QStringLiteral("TTR_P"));
+  return out;
+}
+
+QString TrendLine(const QStringList& source) {
+  const QStringList parts{Line(source, 10), Line(source, 11), Line(source, 12),
+                          LotCode(Line(source, 11)), Line(source, 16), Line(source, 14),
+                          Line(source, 15)};
+  return parts.join(QLatin1Char('/')) + QLatin1Char('/');
+}
+
+QString TrendClosingLine(const QString& reagentLot) {
+  return LotCode(reagentLot) + QStringLiteral("/END/");
+}
+
+QString EncryptedFilePath(const QString& sourcePath) {
+  const QFileInfo source(sourcePath);
+  const QString base = BaseName(sourcePath);
+  QString name = base.contains(QStringLiteral("_E")) ? base + QStringLiteral(".std")
+                                                     : base + QStringLiteral("_E.std");
+  // Never write the encrypted form over the plain curve it comes from.
+  if (name == source.fileName()) name = base + QStringLiteral("_E.std");
+  return source.dir().filePath(name);
+}
+
+QString TrendFilePath(const QString& sourcePath) {
+  QString base = BaseName(sourcePath);
+  if (base.endsWith(QStringLiteral("_E"))) base.chop(2);
+  const qsizetype cut = base.lastIndexOf(QLatin1Char('_'));
+  if (cut > 0) base.truncate(cut);
+  return QFileInfo(sourcePath).dir().filePath(base + QStringLiteral("_Trend.std"));
+}
+
+void EncryptCurveFolder(const QString& chosenFile, Prompter& prompter, const QDate& today) {
+  const QDir folder = QFileInfo(chosenFile).dir();
+  QString lastLot;
+  bool anyRead = false;
+  const QStringList names = folder.entryList({QStringLiteral("*.std")}, QDir::Files, QDir::Name);
+  for (const QString& name : names) {
+    if (name.contains(QStringLiteral("Trend"))) continue;
+    const QString path = folder.filePath(name);
+    const QStringList source = NarrowText::readLines(path);
+    lastLot = Line(source, 3);
+    anyRead = true;
+    if (Line(source, 10).contains(QLatin1Char('#'))) {
+      prompter.information(QStringLiteral("本身已是加密后的标准曲线，不用再次加密！"));
+      continue;
+    }
+    const bool doubleTube = prompter.question(QStringLiteral("是则创建双管曲线？否则单管曲线！"));
+    QString error;
+    if (!NarrowText::writeLines(EncryptedFilePath(path), EncryptedCurveLines(source, doubleTube, today),
+                                &error)) {
+      prompter.error(error);
+      continue;
+    }
+    if (!doubleTube) NarrowText::appendLine(TrendFilePath(path), TrendLine(source));
+    prompter.information(QStringLiteral("加密标准曲线已存储！"));
+  }
+  const QString trend = TrendFilePath(chosenFile);
+  prompter.information(trend);
+  if (anyRead && QFileInfo::exists(trend)) {
+    prompter.information(lastLot);
+    NarrowText::appendLine(trend, TrendClosingLine(lastLot));
+  }
+}
+
+}  // namespace tubalyx

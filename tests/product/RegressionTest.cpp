@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../kinetics/ErrorLogCapture.h"
+#include "product/Regression.h"
+
+using namespace tubalyx;
+
+namespace {
+
+// NIST StRD "Norris" (linear, lower difficulty): y = B0 + B1 x.
+const std::vector<double> kNorrisX = {
+    0.2,   337.4, 118.2, 884.6, 10.1,  226.5, 666.3, 996.3, 448.6, 777.0, 558.2, 0.4,
+    0.6,   775.5, 666.9, 338.0, 447.5, 11.6,  556.0, 228.1, 995.8, 887.6, 120.2, 0.3,
+    0.3,   556.8, 339.1, 887.2, 999.0, 779.0, 11.1,  118.3, 229.2, 669.1, 448.9, 0.5};
+const std::vector<double> kNorrisY = {
+    0.1,   338.8, 118.1, 888.0, 9.2,   228.1, 668.5, 998.5, 449.1, 778.9, 559.2, 0.3,
+    0.1,   778.1, 668.8, 339.3, 448.9, 10.8,  557.7, 228.3, 998.0, 888.8, 119.6, 0.3,
+    0.6,   557.6, 339.3, 888.0, 998.5, 778.9, 10.2,  117.6, 228.9, 668.4, 449.2, 0.2};
+
+TEST(FitLine, NorrisCertifiedValues) {
+  const auto fit = FitLine(kNorrisX, kNorrisY);
+  ASSERT_TRUE(fit);
+  EXPECT_NEAR(fit->a, -0.262323073774029, 1e-9);
+  EXPECT_NEAR(fit->b, 1.00211681802045, 1e-11);
+  EXPECT_NEAR(fit->r * fit->r, 0.999993745883712, 1e-12);  // certified R-squared
+}
+
+TEST(FitParabola, PontiusCertifiedValues) {
+  // NIST StRD "Pontius" (quadratic, lower difficulty): load cell deflection y against load x.
+  const double y1[] = {.11019,  .21956,  .32949,  .43899,  .54803,  .65694,  .76562,
+                       .87487,  .98292,  1.09146, 1.20001, 1.30822, 1.41599, 1.52399,
+                       1.63194, 1.73947, 1.84646, 1.95392, 2.06128, 2.16844};
+  const double y2[] = {.11052,  .22018,  .32939,  .43886,  .54798,  .65739,  .76596,
+                       .87474,  .98300,  1.09150, 1.20004, 1.30818, 1.41613, 1.52408,
+                       1.63159, 1.73965, 1.84696, 1.95445, 2.06177, 2.16829};
+  std::vector<double> x, y;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int k = 0; k < 20; ++k) {
+      x.push_back(150000.0 * (k + 1));
+      y.push_back(pass == 0 ? y1[k] : y2[k]);
+    }
+  const auto fit = FitParabola(x, y);
+  ASSERT_TRUE(fit);
+  // Normal equations over loads up to 3e6 (x^4 ~ 1e26) keep about 7 significant digits.
+  EXPECT_NEAR(fit->a / 0.673565789473684E-03, 1, 1e-6);
+  EXPECT_NEAR(fit->b / 0.732059160401003E-06, 1, 1e-6);
+  EXPECT_NEAR(fit->c / -0.316081871345029E-14, 1, 1e-5);
+}
+
+TEST(FitParabola, ExactParabolaIsRecovered) {
+  // y = 3 - 0.5x + 0.1x^2 at x = -2..2: y = 4.4, 3.6, 3.0, 2.6, 2.4; axis at x = 2.5, so
+  // z = (x - 2.5)^2 = 20.25, 12.25, 6.25, 2.25, 0.25 and y = 2.375 + 0.1 z exactly: r = 1.
+  const std::vector<double> x = {-2, -1, 0, 1, 2}, y = {4.4, 3.6, 3.0, 2.6, 2.4};
+  const auto fit = FitParabola(x, y);
+  ASSERT_TRUE(fit);
+  EXPECT_NEAR(fit->a, 3, 1e-12);
+  EXPECT_NEAR(fit->b, -0.5, 1e-12);
+  EXPECT_NEAR(fit->c, 0.1, 1e-12);
+  EXPECT_NEAR(fit->r, 1, 1e-12);
+}
+
+TEST(Fits, DegenerateSeriesGiveNoResult) {
+  ErrorLogCapture log;
+  const std::vector<double> one = {0.5}, same = {0.5, 0.5, 0.5}, two = {0.1, 0.2, 0.1, 0.2};
+  const std::vector<double> y1 = {3.0}, y3 = {3.0, 3.1, 3.2}, y4 = {3.0, 2.9, 3.0, 2.9};
+  EXPECT_FALSE(FitLine(one, y1));
+  EXPECT_FALSE(FitLine(same, y3));
+  EXPECT_FALSE(FitParabola(same, y3));
+  EXPECT_FALSE(FitParabola(two, y4));  // two concentrations cannot fix a parabola
+  EXPECT_FALSE(FitParabola(std::vector<double>{}, std::vector<double>{}));
+  EXPECT_EQ(log.lines().size(), 5);
+  // All onsets equal: the line is flat and the correlation, undefined, is shown as 0.
+  const auto flat = FitLine(std::vector<double>{1, 2, 3}, std::vector<double>{3, 3, 3});
+  ASSERT_TRUE(flat);
+  EXPECT_EQ(flat->b, 0);
+  EXPECT_EQ(flat->r, 0);
+}
+
+}  // namespace
