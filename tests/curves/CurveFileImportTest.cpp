@@ -1,0 +1,174 @@
+#include <QFile>
+#include <QFileInfo>
+
+#include "CurveFixture.h"
+#include "app/NarrowText.h"
+#include "curves/ClinicalCurveFile.h"
+#include "kinetics/Scramblers.h"
+
+using namespace tubalyx;
+
+namespace {
+
+const QString kComplete = "导入完成！程序将关闭，请重新启动软件！";
+const QString kIncomplete = "导入失败，请将所有标曲文件放到同一文件夹后再重新导入！";
+const QString kContentError = "数据文件内容错误！";
+const QString kExists = "此曲线已存在！";
+
+void ReplaceLine(const QString& path, int line, const QString& text) {
+  QStringList lines = NarrowText::readLines(path);
+  lines[line - 1] = text;
+  ASSERT_TRUE(NarrowText::writeLines(path, lines));
+}
+
+class CurveFileImportTest : public CurveFixture {
+ protected:
+  QString stdFolder() const { return folder.paths().standardFolder(); }
+};
+
+TEST_F(CurveFileImportTest, ACompleteSetIsStoredAndReadsBackThroughTheCurveLookup) {
+  const QStringList files = writeSet(GlucanLot(), stdFolder());
+  prompter.answerFiles({files[2]});
+  EXPECT_TRUE(engine().importChosenSet());
+
+  EXPECT_EQ(prompter.texts(), QStringList({"导入标准曲线", "第 1 条标准曲线导入成功！", "第 2 条标准曲线导入成功！",
+                                           "第 3 条标准曲线导入成功！", "第 4 条标准曲线导入成功！",
+                                           "第 5 条标准曲线导入成功！", kComplete}));
+  expectLotReadsBack(GlucanLot());
+  const QList<CliniExamStdRow> rows = stored();
+  ASSERT_EQ(rows.size(), 5);
+  const ClinicalCurveFile first = ClinicalCurveFile::read(stdFolder() + "/BG26A0101_3600.std");  // first by name
+  EXPECT_EQ(rows[0].date, first.line(1));
+  EXPECT_EQ(rows[0].lot, first.line(3));
+  EXPECT_EQ(rows[0].kitLot, "BG26A0101");
+  EXPECT_EQ(rows[0].correlation, first.line(13));
+  EXPECT_EQ(rows[0].threshold, first.line(16));
+}
+
+TEST_F(CurveFileImportTest, ImportingTheSameSetAgainStoresNothingAndEndsNothing) {
+  const QStringList files = writeSet(GlucanLot(), stdFolder());
+  ASSERT_TRUE(engine().importSetOf(files[0]));
+  prompter.clear();
+
+  EXPECT_FALSE(engine().importSetOf(files[0]));
+  EXPECT_EQ(prompter.texts(), QStringList(5, kExists));
+  EXPECT_EQ(stored().size(), 5);
+}
+
+TEST_F(CurveFileImportTest, OnlyThePickedLotIsTakenFromAFolderOfSeveralLots) {
+  const QStringList glucan = writeSet(GlucanLot(), stdFolder());
+  writeSet(EndotoxinLot(), stdFolder());
+  ASSERT_TRUE(engine().importSetOf(glucan[4]));
+  for (const CliniExamStdRow& row : stored()) EXPECT_EQ(row.item, kGlucanItem);
+  EXPECT_EQ(stored().size(), 5);
+}
+
+TEST_F(CurveFileImportTest, AnIncompleteSetIsNotStoredAndEarlierCurvesStay) {
+  writeSet(EndotoxinLot(), stdFolder());
+  ASSERT_TRUE(engine().importSetOf(stdFolder() + "/LPS2611B07_95.std"));
+  const QStringList files = writeSet(GlucanLot(), folder.file("partial"));
+  ASSERT_TRUE(QFile::remove(files[4]));  // four shares of 2000
+  prompter.clear();
+
+  EXPECT_FALSE(engine().importSetOf(files[0]));
+  EXPECT_TRUE(prompter.wasTold(kIncomplete));
+  EXPECT_FALSE(prompter.wasTold(kComplete));
+  EXPECT_EQ(stored().size(), 5);  // the endotoxin lot only
+  expectLotReadsBack(EndotoxinLot());
+}
+
+// One damaged file spoils its whole set, even when the other shares happen to add up.
+TEST_F(CurveFileImportTest, AnyDamagedFileKeepsTheWholeSetOut) {
+  struct Damage {
+    const char* what;
+    std::function<void(const QString&)> apply;
+  };
+  const QList<Damage> damages = {
+      {"plain coefficient", [](const QString& p) { ReplaceLine(p, 10, "2.812"); }},
+      {"truncated after line 12", [](const QString& p) { NarrowText::writeLines(p, NarrowText::readLines(p).mid(0, 12)); }},
+      {"marker missing", [](const QString& p) { ReplaceLine(p, 17, "TTR"); }},
+      {"lot of no known item", [](const QString& p) { ReplaceLine(p, 3, EncodeLot("XX2611B07")); }},
+      {"lot not a code", [](const QString& p) { ReplaceLine(p, 3, "BG26A0101"); }},
+      {"coefficient not a number", [](const QString& p) { ReplaceLine(p, 11, BlockScramble("-0.31x5")); }},
+      {"written in UTF-8", [](const QString& p) {
+         QStringList lines = NarrowText::readLines(p);
+         QFile f(p);
+         f.open(QIODevice::WriteOnly);
+         f.write(lines.join("\r\n").toUtf8());
+       }},
+      {"missing line ends, one long line", [](const QString& p) {
+         const QStringList lines = NarrowText::readLines(p);
+         QFile f(p);
+         f.open(QIODevice::WriteOnly);
+         f.write(lines.join(" ").toLatin1());
+       }},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    const QString where = folder.file(QString("set%1").arg(&damage - damages.data()));
+    QStringList files = writeSet(GlucanLot(), where);
+    damage.apply(files[1]);
+    prompter.clear();
+
+    EXPECT_FALSE(engine().importSetOf(files[0]));
+    EXPECT_TRUE(prompter.wasTold(kContentError));
+    EXPECT_EQ(stored().size(), 0);
+  }
+}
+
+TEST_F(CurveFileImportTest, ADamagedFileDoesNotCompleteASetWhoseSharesStillAddUp) {
+  DemoLot lot = GlucanLot();
+  const QStringList files = writeSet(lot, stdFolder());
+  // A sixth file of the lot, damaged: the five good shares still add up to 10000.
+  QStringList extra = DemoCurveFileLines(lot, 0);
+  extra[9] = "2.812";
+  ASSERT_TRUE(NarrowText::writeLines(stdFolder() + "/BG26A0101_99.std", extra));
+
+  EXPECT_FALSE(engine().importSetOf(files[0]));
+  EXPECT_TRUE(prompter.wasTold(kContentError));
+  EXPECT_TRUE(prompter.wasTold(kIncomplete));
+  EXPECT_EQ(stored().size(), 0);
+}
+
+TEST_F(CurveFileImportTest, CancellingTheFileChoiceDoesNothing) {
+  EXPECT_FALSE(engine().importChosenSet());
+  EXPECT_EQ(prompter.texts(), QStringList({"导入标准曲线"}));
+}
+
+TEST_F(CurveFileImportTest, StartUpImportTakesEveryFileThenEmptiesTheDropFolder) {
+  const QString drop = folder.paths().curveDropFolder();
+  writeSet(EndotoxinLot(), drop);
+  QDir(drop).mkpath("old");
+  NarrowText::writeLines(drop + "/old/notes.txt", {"x"});
+
+  EXPECT_TRUE(engine().importAtStartup(drop));
+  EXPECT_EQ(prompter.texts(), QStringList({kComplete + " "}));
+  expectLotReadsBack(EndotoxinLot());
+  EXPECT_TRUE(QDir(drop).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(QDir(drop + "/old").exists());
+  EXPECT_FALSE(QFile::exists(drop + "/old/notes.txt"));
+}
+
+TEST_F(CurveFileImportTest, StartUpImportStopsAtTheFirstStoredCurve) {
+  const QString drop = folder.paths().curveDropFolder();
+  const QStringList files = writeSet(GlucanLot(), stdFolder());
+  ASSERT_TRUE(engine().importSetOf(files[0]));
+  writeSet(GlucanLot(), drop);
+  writeSet(EndotoxinLot(), drop);  // sorts after the stored lot: never reached
+  prompter.clear();
+
+  EXPECT_FALSE(engine().importAtStartup(drop));
+  EXPECT_EQ(prompter.texts(), QStringList({kExists}));
+  EXPECT_EQ(stored().size(), 5);
+  EXPECT_TRUE(QDir(drop).isEmpty());
+}
+
+TEST_F(CurveFileImportTest, ShareLineThatIsNotAnIntegerCountsOne) {
+  QStringList lines = DemoCurveFileLines(GlucanLot(), 0);
+  EXPECT_EQ(ClinicalCurveFile::fromLines(lines).share(), 2000);
+  lines[3] = "2000.0";
+  EXPECT_EQ(ClinicalCurveFile::fromLines(lines).share(), 1);
+  EXPECT_EQ(ClinicalCurveFile::fromLines(lines.mid(0, 3)).line(17), "0");
+}
+
+}  // namespace
