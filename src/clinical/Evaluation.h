@@ -1,0 +1,40 @@
+#pragma once
+// Judging one clinical sample from its tubes' readings: which threshold it is judged at
+// (suspicion, abnormal curve), when the optical-density result replaces the kinetic one, and
+// how results beyond the item's range are reported. Gives the three result texts that are
+// shown and stored.
+#include <QString>
+#include <array>
+
+#include "kinetics/Readings.h"
+
+namespace tubalyx {
+
+class ClinicalConcentration;
+
+struct SampleInput {
+  QString dilution, item, sampleKind, lot;
+  int tube = 0;  // the sample's first well (for the instrument factor of linked instruments)
+  std::array<Readings, 3> tubes;
+};
+
+struct SampleResult {
+  QString meanTime;  // 平均时间
+  QString measured;  // 实测值
+  QString cv;        // 变异系数
+  int threshold = 0; // the threshold percent it was judged at
+};
+
+class Evaluation {
+ public:
+  Evaluation(const ClinicalConcentration& concentration, QString instrumentNumber)
+      : concentration_(concentration), instrumentNumber_(std::move(instrumentNumber)) {}
+
+  SampleResult evaluate(const SampleInput& sample) const;
+
+ private:
+  const ClinicalConcentration& concentration_;
+  QString instrumentNumber_;
+};
+
+}  // namespace tubalyx

@@ -1,0 +1,112 @@
+#include "clinical/SampleStore.h"
+
+#include "app/DataPaths.h"
+#include "app/Prompter.h"
+#include "db/Sqlite.h"
+#include "log/TextLog.h"
+
+namespace tubalyx {
+
+namespace {
+
+// Positions in the sample record (see RunSample).
+enum Field {
+  Tube = 0, Name, Sex, Age, CaseNumber, Department, InpatientNumber, Bed, SampleNumber, Dilution, Item,
+  QcPotency, TestDate, SampleKind, Doctor, Validity, Lot, Operator, Sequence, Instrument, Receiver,
+  ReceiveTime, SampleState, Diagnosis
+};
+
+}  // namespace
+
+QString StoredReadingString(const Readings& readings) {
+  QString text = readings.toReadingString();
+  if (readings.count() == kFullRunReadings + 1) text.chop(1);
+  return text;
+}
+
+SampleStore::SampleStore(Database& db, const DataPaths& paths, const Evaluation& evaluation, Prompter& prompter)
+    : db_(db), paths_(paths), evaluation_(evaluation), prompter_(prompter) {}
+
+void SampleStore::beginRun(const QString& testDate, const QString& startTime) {
+  file_ = std::make_unique<RawDataFile>(paths_, testDate, startTime);
+  testTime_ = testDate + QLatin1Char('_') + startTime.trimmed();
+}
+
+SampleResult SampleStore::evaluate(const RunSample& s) const {
+  const QStringList& r = s.record;
+  return evaluation_.evaluate(
+      {r[Dilution], r[Item], r[SampleKind], r[Lot], r[Tube].toInt(), s.tubes});
+}
+
+QString SampleStore::liveResult(const RunSample& sample) { return evaluate(sample).measured; }
+
+QStringList SampleStore::recordLines(const RunSample& s, const SampleResult& result) const {
+  const QStringList& r = s.record;
+  QStringList lines = r.mid(Name, QcPotency - Name + 1);
+  lines << testTime_ << r[SampleKind] << r[Doctor] << r[Tube] << r[Validity] << r[Lot] << r[Operator];
+  lines << result.meanTime << result.measured << result.cv;
+  lines << StoredReadingString(s.tubes[0]) << (s.tubeCount > 1 ? StoredReadingString(s.tubes[1]) : QString());
+  lines << r[Sequence];
+  return lines;
+}
+
+CliniExamListRow SampleStore::tableRow(const RunSample& s, const SampleResult& result) const {
+  const QStringList& r = s.record;
+  CliniExamListRow row;
+  const auto put = [&](const char* column, const QString& value) { row.insert(QString::fromUtf8(column), value); };
+  put("姓名", r[Name]);
+  put("性别", r[Sex]);
+  put("年龄", r[Age]);
+  put("病历号", r[CaseNumber]);
+  put("科别", r[Department]);
+  put("住院号", r[InpatientNumber]);
+  put("床号", r[Bed]);
+  put("样品批号", r[SampleNumber]);
+  put("稀释倍数", r[Dilution]);
+  put("检测项目", r[Item]);
+  put("质控品效价", r[QcPotency]);
+  put("送检日期", testTime_);
+  put("样品品种", r[SampleKind]);
+  put("送检医生", r[Doctor]);
+  put("试管编号", r[Tube]);
+  put("有效期", r[Validity]);
+  put("试剂批号", r[Lot]);
+  put("检验员", r[Operator]);
+  put("平均时间", result.meanTime);
+  put("实测值", result.measured);
+  put("变异系数", result.cv);
+  put("数据串3", r[Sequence]);
+  put("仪器序列号", r[Instrument]);
+  put("DataFilePath", file_ ? paths_.toStoredPath(file_->path()) : QString());
+  put("接收者", r[Receiver]);
+  put("接收时间", r[ReceiveTime]);
+  put("样本状态", r[SampleState]);
+  put("诊断", r[Diagnosis]);
+  return row;
+}
+
+QString SampleStore::store(const RunSample& sample) {
+  const SampleResult result = evaluate(sample);
+  const QString name = sample.record[Name];
+  if (!file_) beginRun(sample.record[TestDate], QString());
+  QString reason;
+  const bool recorded = file_->append(recordLines(sample, result), &reason);
+  if (!recorded) {
+    AppendErrorLine(QStringLiteral("原始数据写入失败：") + reason);
+    prompter_.error(QStringLiteral("第%1管标本“%2”的原始数据未能写入数据文件（%3）。")
+                        .arg(sample.record[Tube], name, reason));
+  }
+  try {
+    InsertCliniExamList(db_, tableRow(sample, result));
+  } catch (const SqliteError& e) {
+    AppendErrorLine(QStringLiteral("检测结果写入数据库失败：") + e.text());
+    const QString kept = recorded ? QStringLiteral("原始数据已写入") + file_->path()
+                                  : QStringLiteral("请记下结果：平均时间 %1，实测值 %2，变异系数 %3")
+                                        .arg(result.meanTime, result.measured, result.cv);
+    prompter_.error(QStringLiteral("第%1管标本“%2”的检测结果未能保存到数据库（%3），%4。")
+                        .arg(sample.record[Tube], name, e.text(), kept));
+  }
+  return result.measured;
+}
+
+}  // namespace tubalyx
