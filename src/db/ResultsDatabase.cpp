@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kDefaultUser = "TEVO";
 constexpr int kOpenBusyTimeoutMs = 2000;
+constexpr qint64 kCompactFreeShare = 10;  // compact when at least 1/10 of the pages are free
 
 void createSchema(Database& db) {
   Transaction transaction(db);
@@ -124,6 +125,11 @@ StartupReport ResultsDatabase::start() {
 
 bool ResultsDatabase::compact() {
   try {
+    // Rewriting the whole file costs seconds on a large database; it only pays when a fair
+    // share of it is free pages (rows deleted since).
+    const qint64 pages = db_->scalar("PRAGMA page_count").toLongLong();
+    const qint64 freePages = db_->scalar("PRAGMA freelist_count").toLongLong();
+    if (freePages == 0 || freePages * kCompactFreeShare < pages) return false;
     // VACUUM rewrites the file inside its own journalled transaction: a failure leaves the
     // uncompacted file in use.
     db_->exec("VACUUM");

@@ -13,7 +13,7 @@ namespace tubalyx {
 
 struct StartupReport {
   bool created = false;
-  bool compacted = false;
+  bool compacted = false;  // the file was rewritten (only when a tenth or more of it was free)
   QStringList upgradeSteps;  // what the upgrades changed, in order
 };
 
@@ -30,7 +30,7 @@ class ResultsDatabase {
   explicit ResultsDatabase(const DataPaths& paths);
   ~ResultsDatabase();
 
-  // Creates the file when missing, compacts it and runs the upgrades. Throws DatabaseOpenError
+  // Creates the file when missing, compacts it when worth it and runs the upgrades. Throws DatabaseOpenError
   // (file untouched) when an existing file cannot be used, or when an upgrade fails (the file
   // keeps its previous layout and rows).
   StartupReport start();

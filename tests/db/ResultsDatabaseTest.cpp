@@ -43,7 +43,7 @@ TEST(ResultsDatabase, CreatesSevenTablesAndTheDefaultUser) {
   ResultsDatabase results(folder.paths());
   const StartupReport report = results.start();
   EXPECT_TRUE(report.created);
-  EXPECT_TRUE(report.compacted);
+  EXPECT_FALSE(report.compacted);  // nothing free to give back
   // The creation statement leaves out D_Type, which the upgrade adds at the same start.
   EXPECT_EQ(report.upgradeSteps, QStringList({"InstruReportData: D_Type added"}));
 
@@ -98,6 +98,9 @@ TEST(ResultsDatabase, SecondStartCompactsAndChangesNothing) {
   const QList<CliniExamListRow> rows = LoadCliniExamList(results.db());
   ASSERT_EQ(rows.size(), 10);
   EXPECT_EQ(rows[9]["姓名"], "病人9");
+
+  ResultsDatabase third(folder.paths());
+  EXPECT_FALSE(third.start().compacted);  // already compact: not rewritten again
 }
 
 TEST(ResultsDatabase, UnusableFileIsLeftUntouchedWithAClearMessage) {
