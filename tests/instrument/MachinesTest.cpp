@@ -1,0 +1,312 @@
+// The polling machines fed scripted reply chunks, tick by tick.
+#include <gtest/gtest.h>
+
+#include "InstrumentTestSupport.h"
+#include "app/Prompter.h"
+#include "instrument/MeasurementCycle.h"
+#include "instrument/ModuleScan.h"
+#include "instrument/StartHandshake.h"
+#include "instrument/TemperatureWatch.h"
+#include "instrument/TubePresence.h"
+#include "instrument/WavelengthChange.h"
+#include "log/OperationLog.h"
+
+using namespace tubalyx;
+
+namespace {
+
+const QString kTemperature = "$TEMP01:372C#*";
+
+class Machines : public ::testing::Test {
+ protected:
+  void reply(const QString& chunk) { ReceiveChunk(state, chunk.toLatin1()); }
+
+  LogFolder logs;
+  RunState state;
+  RecordingSink sink;
+  ScriptedPrompter prompter;
+};
+
+class Cycle : public Machines {
+ protected:
+  Cycle() { cycle.start(); }
+
+  // Sends "2"; answers it; examines; answers "4"; examines; answers "6"; examines.
+  void runGoodCycle(const QString& readings, const QString& presence) {
+    cycle.start();
+    cycle.tick();
+    for (const QString& answer : {kTemperature, readings, presence}) {
+      reply(answer);
+      cycle.tick();
+    }
+  }
+
+  QList<CycleData> completed;
+  MeasurementCycle cycle{AcquisitionKind::Clinical, state, sink, [this](const CycleData& d) { completed << d; }};
+  const QString readings = ReadingsReply(16, true);
+  const QString presence = PresenceReply(QString(128, u'1'));
+};
+
+}  // namespace
+
+TEST_F(Cycle, GoodCycleSendsTwoFourSixAndHandsOverTheThreeAnswers) {
+  state.rawReplyLogging = true;
+  cycle.tick();
+  EXPECT_EQ(cycle.intervalMs(), 800);
+  reply(kTemperature);
+  cycle.tick();
+  EXPECT_EQ(cycle.intervalMs(), 5000);
+  reply(readings);
+  cycle.tick();
+  EXPECT_EQ(cycle.intervalMs(), 1500);
+  reply(PresenceReply("10" + QString(126, u'0')));
+  cycle.tick();
+
+  EXPECT_EQ(sink.sent, "246");
+  EXPECT_FALSE(cycle.active());
+  ASSERT_EQ(completed.size(), 1);
+  const CycleData& d = completed.first();
+  EXPECT_EQ(d.cycleNumber, 1);
+  EXPECT_EQ(d.temperatureDigits, "372");
+  EXPECT_EQ(d.readings[0], 1000);
+  EXPECT_EQ(d.readings[127], 1127);
+  EXPECT_TRUE(d.present[0]);
+  EXPECT_FALSE(d.present[1]);
+  EXPECT_EQ(logs.rawReplies(), (QStringList{kTemperature, readings, d.presenceAnswer}));
+  EXPECT_TRUE(logs.errorLines().isEmpty());
+}
+
+TEST_F(Cycle, ClinicalWaitsOnAWrongAnswerWithoutResendingAndTakesTheLateOne) {
+  cycle.tick();
+  reply(kTemperature);
+  cycle.tick();
+  reply(readings.chopped(1));  // cut before its "*": the rest is still on the way
+  cycle.tick();
+  cycle.tick();
+  EXPECT_EQ(cycle.state(), 3);
+  reply(readings);  // the whole answer arrived late
+  cycle.tick();
+  reply(presence);
+  cycle.tick();
+  EXPECT_EQ(sink.sent, "246");
+  EXPECT_EQ(completed.size(), 1);
+  EXPECT_EQ(logs.errorLines(), (QStringList{"发送4接收失败", "发送4接收失败"}));
+}
+
+TEST_F(Cycle, WrongAnswersOfEachStepWriteTheirErrorLine) {
+  const struct {
+    int answered;  // good answers before the bad one
+    QString bad;
+    const char* line;
+  } cases[] = {{0, "$TEMP01:3", "发送2接收失败"},
+               {1, ReadingsReply(16, true).mid(30), "发送4接收失败"},
+               {2, PresenceReply(QString(127, u'1')), "发送6接收失败"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    LogFolder fresh;
+    cycle.start();
+    cycle.tick();
+    const QString good[] = {kTemperature, readings};
+    for (int i = 0; i < c.answered; ++i) {
+      reply(good[i]);
+      cycle.tick();
+    }
+    reply(c.bad);
+    cycle.tick();
+    EXPECT_EQ(cycle.state(), c.answered + 2);
+    EXPECT_EQ(fresh.errorLines(), QStringList{c.line});
+  }
+  EXPECT_TRUE(completed.isEmpty());
+}
+
+TEST_F(Cycle, AnswerOfAnotherShapeThanTheRunsFirstIsRefused) {
+  runGoodCycle(readings, presence);
+  // Cut exactly at a segment boundary: well-formed on its own, but it would move every
+  // reading eight wells down.
+  const QString tail = readings.mid(readings.indexOf(u'$', readings.indexOf(u'$', 1) + 1));
+  runGoodCycle(tail, presence);
+  EXPECT_EQ(completed.size(), 1);
+  EXPECT_EQ(cycle.state(), 3);
+  runGoodCycle(readings, PresenceReply(QString(64, u'1')));
+  EXPECT_EQ(completed.size(), 1);
+  // The tail is looked at twice (its own step and the next), the half presence answer once.
+  EXPECT_EQ(logs.errorLines(), (QStringList{"发送4接收失败", "发送4接收失败", "发送6接收失败"}));
+  runGoodCycle(readings, presence);
+  EXPECT_EQ(completed.size(), 2);
+  EXPECT_EQ(completed.last().cycleNumber, 2);
+}
+
+TEST_F(Cycle, ClinicalNotesACycleWhoseAnswersChangedLength) {
+  runGoodCycle(readings, presence);
+  runGoodCycle(ReadingsReply(16, true, 2000), presence);
+  const QString longer = "$TEMP01:372C#**";  // one character more than the first cycle
+  cycle.start();
+  cycle.tick();
+  for (const QString& answer : {longer, readings, presence}) {
+    reply(answer);
+    cycle.tick();
+  }
+  EXPECT_EQ(completed.size(), 3);  // the data are still used
+  EXPECT_EQ(logs.errorLines(), QStringList{"第3次采集数据传输错误.长度不一致."});
+}
+
+TEST_F(Machines, ProductCycleFallsBackToTheTemperatureStepAfterAWrongReadingsAnswer) {
+  QList<CycleData> completed;
+  MeasurementCycle cycle(AcquisitionKind::Product, state, sink, [&](const CycleData& d) { completed << d; });
+  cycle.start();
+  cycle.tick();
+  EXPECT_EQ(cycle.intervalMs(), 500);
+  reply(kTemperature);
+  cycle.tick();
+  reply("$garbled");
+  cycle.tick();
+  EXPECT_EQ(cycle.state(), 2);
+  reply(ReadingsReply(16, false));  // long enough to pass as a temperature: "4" goes again
+  cycle.tick();
+  EXPECT_EQ(sink.sent, "244");
+  reply(ReadingsReply(16, false));
+  cycle.tick();
+  reply(PresenceReply(QString(128, u'0')));
+  cycle.tick();
+  EXPECT_EQ(completed.size(), 1);
+  EXPECT_EQ(logs.errorLines(), QStringList{"发送4接收失败"});
+}
+
+TEST_F(Machines, TemperatureWatchShowsOnceASecondAndStopsOnABadAnswer) {
+  ManualClock clock(QDateTime(QDate(2017, 5, 12), QTime(8, 5, 3)));
+  QList<QPair<TemperatureWatch::Shown, bool>> shown;
+  TemperatureWatch watch(state, sink, prompter, clock,
+                         [&](const TemperatureWatch::Shown& s, bool allowed) { shown.append({s, allowed}); });
+  watch.start();
+  watch.tick();
+  reply(kTemperature);
+  watch.tick();
+  EXPECT_TRUE(watch.active());
+  watch.tick();
+  reply("ERR");
+  watch.tick();
+  EXPECT_EQ(sink.sent, "22");
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_EQ(shown[0].first.temperature, "37.2");
+  EXPECT_EQ(shown[0].first.clock, "08:05:03");
+  EXPECT_TRUE(shown[0].second);
+  EXPECT_FALSE(shown[1].second);
+  EXPECT_FALSE(watch.active());
+  EXPECT_EQ(prompter.texts(), QStringList{kBadTemperatureText});
+}
+
+TEST_F(Machines, ModuleScanAsksOnceAndCountsFiveSecondsLater) {
+  int modules = -1;
+  bool done = false;
+  ModuleScan scan(state, sink, [&](int m) { modules = m; }, [&] { done = true; });
+  scan.start();
+  EXPECT_EQ(scan.intervalMs(), 1000);
+  reply("stale");
+  scan.tick();
+  EXPECT_EQ(state.replyText, "");
+  EXPECT_EQ(scan.intervalMs(), 5000);
+  reply(("$MODULE01 READY" + QString(33, u'.') + "#").repeated(12) + ("$" + QString(48, u'0') + "#").repeated(4) + "*");
+  scan.tick();
+  EXPECT_EQ(modules, 12);
+  EXPECT_FALSE(done);
+  scan.tick();
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(scan.active());
+  EXPECT_EQ(sink.sent, "3");
+
+  scan.start();  // a silent instrument: no module, and a trace of why
+  scan.tick();
+  scan.tick();
+  EXPECT_EQ(modules, 0);
+  EXPECT_EQ(logs.errorLines(), QStringList{"发送3接收失败"});
+}
+
+TEST_F(Machines, StartHandshakeAsksUntilATubeIsIn) {
+  int started = 0;
+  StartHandshake handshake(state, sink, [&] { ++started; });
+  reply(kTemperature + "1");  // a leftover must not start the run
+  handshake.start();
+  handshake.tick();
+  handshake.tick();
+  reply(PresenceReply(QString(128, u'0')));
+  handshake.tick();
+  EXPECT_EQ(started, 0);
+  reply(PresenceReply("0001" + QString(124, u'0')));
+  handshake.tick();
+  EXPECT_EQ(started, 1);
+  EXPECT_FALSE(handshake.active());
+  EXPECT_EQ(sink.sent, "666");
+}
+
+TEST_F(Machines, WavelengthChangeSelectsTheChosenWavelength) {
+  const struct {
+    int nm;
+    char selector;
+  } cases[] = {{660, '1'}, {405, '0'}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nm);
+    sink.sent.clear();
+    prompter.clear();
+    std::optional<bool> finished;
+    WavelengthChange change(state, sink, prompter, [] { FAIL() << "not unsupported"; },
+                            [&](bool changed) { finished = changed; });
+    change.choose(c.nm);
+    change.start();
+    EXPECT_EQ(change.intervalMs(), 250);
+    change.tick();
+    change.tick();
+    reply("WAVE=405nm*");
+    change.tick();
+    change.tick();
+    EXPECT_FALSE(finished);
+    change.tick();
+    EXPECT_EQ(sink.sent, QByteArray("\x1A" "f") + c.selector + "\x1A");
+    EXPECT_EQ(finished, true);
+    EXPECT_EQ(prompter.texts(), QStringList{kWavelengthChangedText});
+  }
+}
+
+TEST_F(Machines, WavelengthChangeOnAnInstrumentWithoutTheSettingFallsBackTo405) {
+  bool unsupported = false;
+  std::optional<bool> finished;
+  WavelengthChange change(state, sink, prompter, [&] { unsupported = true; }, [&](bool c) { finished = c; });
+  change.choose(660);
+  change.start();
+  change.tick();
+  change.tick();
+  reply("ERR");
+  change.tick();
+  EXPECT_TRUE(unsupported);
+  EXPECT_EQ(prompter.texts(), QStringList{kWavelengthUnsupportedText});
+  change.tick();
+  EXPECT_EQ(finished, false);
+  EXPECT_EQ(sink.sent, "\x1A" "f\x1A");
+}
+
+TEST_F(Machines, PresenceFlagsEmptyWellsAndLogInsertedAndPulledTubes) {
+  OperationLog log(logs.folder().paths().logDatabase());
+  InstallOperationLog(&log);
+  CycleData data;
+  data.readings.fill(500);
+  data.present.fill(false);
+  data.present[0] = true;  // holds readings: nothing to say
+  data.present[1] = true;  // first seen
+  std::array<int, kWellCount> counts{};
+  counts[0] = 5;
+  counts[2] = 3;  // pulled out
+  const PresenceChanges changes = ApplyPresenceFlags(data, counts, "admin");
+  InstallOperationLog(nullptr);
+
+  EXPECT_EQ(changes.inserted, QList<int>{2});
+  EXPECT_EQ(changes.pulled, QList<int>{3});
+  EXPECT_EQ(data.readings[0], 500);
+  EXPECT_EQ(data.readings[1], 500);
+  EXPECT_EQ(data.readings[2], 0);
+  EXPECT_EQ(data.readings[127], 0);
+  QStringList texts;
+  for (const LogEntry& e : log.entriesNewestFirst()) {
+    EXPECT_EQ(e.operatorName, "admin");
+    texts.prepend(e.text);
+  }
+  EXPECT_EQ(texts, (QStringList{"第2孔插管;", "第3管试管拔出;"}));
+}
