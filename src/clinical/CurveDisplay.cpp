@@ -1,0 +1,123 @@
+#include "clinical/CurveDisplay.h"
+
+#include <cmath>
+
+#include "clinical/WellReadingTable.h"
+#include "kinetics/NumberText.h"
+#include "report/Canvas.h"
+
+namespace tubalyx {
+
+namespace {
+
+const QColor kMaroon{128, 0, 0};
+const QColor kSilver{192, 192, 192};
+const QColor kRed{255, 0, 0};
+const QColor kBlue{0, 0, 255};
+const QString kFont = QStringLiteral("宋体");
+constexpr double kFontHeight = 12;
+
+constexpr double kLeft = 30;
+constexpr double kDivision = 66;
+constexpr double kGridRight = 690;
+constexpr int kDivisions = 10;
+// The plot: 40 % at y = 500, 10 % per 70 pixels.
+constexpr double kPlotBottom = 500;
+constexpr double kPlotTop = 10;
+constexpr double kPixelsPerPercent = 7;
+// Curves start at reading 15 (the baseline); the first 2.5 minutes are drawn at 100 %.
+constexpr int kFirstDrawnReading = 15;
+constexpr double kLeadMinutes = 2.5;
+
+double TimeX(double minutes, double mpd) { return kLeft + kDivision * minutes / mpd; }
+double LevelY(double percent) { return kPlotBottom - kPixelsPerPercent * (percent - 40); }
+
+void Clear(Canvas& canvas, QSize size) {
+  canvas.fillRect(QRectF(0, 0, size.width(), size.height()), kCurveBackground);
+}
+
+void DrawThreshold(Canvas& canvas, double y, const QString& label) {
+  canvas.setPen(kRed);
+  canvas.line({kLeft, y}, {kGridRight, y});
+  canvas.text({685, y - 6}, label);
+}
+
+}  // namespace
+
+QColor WellCurveColour(int well) {
+  // Entries 12 to 14 stand for the desktop, active caption and selection colours of the
+  // classic desktop scheme.
+  static const std::array<QColor, 16> colours = {
+      QColor(0, 128, 128), QColor(128, 0, 0),   QColor(0, 128, 0),    QColor(128, 128, 0),
+      QColor(0, 0, 128),   QColor(128, 0, 128), QColor(0, 128, 128),  QColor(255, 0, 0),
+      QColor(0, 255, 0),   QColor(0, 0, 255),   QColor(255, 0, 255),  QColor(0, 255, 255),
+      QColor(58, 110, 165), QColor(0, 84, 227), QColor(49, 106, 197), QColor(255, 255, 0)};
+  return colours[well % 16];
+}
+
+void DrawCurveAxes(Canvas& canvas, double mpd) {
+  Clear(canvas, kCurvePlotSize);
+  canvas.setFont(kFont, kFontHeight);
+  canvas.setPen(kMaroon);
+  canvas.line({kLeft, kPlotBottom}, {700, kPlotBottom});
+  canvas.line({kLeft, kPlotBottom}, {kLeft, kPlotTop});
+  canvas.setPen(kSilver);
+  for (int i = 1; i <= 7; ++i) canvas.line({kLeft, kPlotBottom - 70 * i}, {kGridRight, kPlotBottom - 70 * i});
+  for (int j = 1; j <= kDivisions; ++j) canvas.line({kLeft + kDivision * j, kPlotBottom}, {kLeft + kDivision * j, kPlotTop});
+  canvas.setPen(Qt::black);
+  for (int j = 1; j <= kDivisions; ++j) canvas.text({25 + kDivision * j, 505}, FormatGeneral(mpd * j));
+  canvas.text({25, 505}, QStringLiteral("0"));
+  canvas.text({700, 505}, QStringLiteral("分钟"));
+  for (int k = 0; k <= 8; ++k) canvas.text({15, 493.0 - 70 * k}, QString::number(40 + 10 * k));
+  canvas.text({35, 20}, QStringLiteral("RT%"));
+  DrawThreshold(canvas, 122, QStringLiteral("94%"));
+  DrawThreshold(canvas, 150, QStringLiteral("90%"));
+  DrawThreshold(canvas, 185, QStringLiteral("85%"));
+}
+
+void DrawWellCurve(Canvas& canvas, int well, const WellReadingTable& readings, bool labelled, double mpd) {
+  const int n = readings.count();
+  const double baseline = (double(readings.at(13)) + readings.at(14) + readings.at(15)) / 3;
+  if (n <= kFirstDrawnReading || baseline <= 0) return;
+  canvas.setPen(WellCurveColour(well));
+  QPointF last(kLeft, LevelY(100));
+  QPointF next(std::round(TimeX(kLeadMinutes, mpd)), LevelY(100));
+  canvas.line(last, next);
+  last = next;
+  for (int k = kFirstDrawnReading; k <= n; ++k) {
+    const double r = readings.at(k) / baseline;
+    if (std::abs(r) < 1e-4) break;  // a zeroed reading ends the curve
+    next = QPointF(std::round(TimeX(k * kReadingSeconds / 60.0, mpd)), std::round(LevelY(100 * r)));
+    canvas.line(last, next);
+    last = next;
+  }
+  if (labelled) canvas.text(well % 2 ? last : last - QPointF(10, 15), QString::number(well));
+}
+
+void DrawTemperatureStrip(Canvas& canvas, const QStringList& temperatures, double mpd) {
+  Clear(canvas, kTemperatureStripSize);
+  canvas.setFont(kFont, kFontHeight);
+  canvas.setPen(kMaroon);
+  canvas.line({kLeft, 65}, {kLeft, 5});
+  canvas.line({kLeft, 65}, {700, 65});
+  canvas.setPen(Qt::white);
+  canvas.line({kLeft, 35}, {kGridRight, 35});
+  for (int i = 1; i <= kDivisions; ++i) canvas.line({kLeft + kDivision * i, 65}, {kLeft + kDivision * i, 10});
+  canvas.setPen(kRed);
+  canvas.line({kLeft, 25}, {kGridRight, 25});
+  canvas.line({kLeft, 45}, {kGridRight, 45});
+  canvas.setPen(Qt::black);
+  canvas.text({15, 0}, QStringLiteral("℃"));
+  canvas.text({5, 20}, QStringLiteral("37.5"));
+  canvas.text({5, 40}, QStringLiteral("36.5"));
+  canvas.setPen(kBlue);
+  QPointF last(kLeft, 35);
+  for (int q = 1; q <= temperatures.size(); ++q) {
+    const int tenths = ParseInteger(temperatures[q - 1]).value_or(370);
+    const QPointF next(std::trunc(TimeX(q * kReadingSeconds / 60.0, mpd)), 775 - 2 * tenths);
+    canvas.line(last, next);
+    last = next;
+  }
+}
+
+}  // namespace tubalyx
