@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
 
   tubalyx::ui::TLoginFrm main(paths, std::move(startup), prompter);
   prompter.setParent(&main);
+  if (importWaiting && main.importWaitingCurves()) return 0;
   main.show();
-  if (importWaiting) main.importWaitingCurves();
   return app.exec();
 }

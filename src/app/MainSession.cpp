@@ -86,9 +86,9 @@ WorkWindow MainSession::startAcquisition() {
   return state_.workMode == WorkMode::Clinical ? WorkWindow::ClinicalAcquisition : WorkWindow::ProductAcquisition;
 }
 
-void MainSession::searchProgress(int port) {
+void MainSession::searchProgress(const QString& scanText) {
   controls_.scanPanelVisible = true;
-  controls_.scanPanelText = QString("扫描COM%1...").arg(port);
+  controls_.scanPanelText = scanText;
 }
 
 void MainSession::searchFinished(bool found) {

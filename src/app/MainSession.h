@@ -55,7 +55,7 @@ class MainSession {
 
   // First work button: returns the acquisition window of the mode; the search starts now.
   WorkWindow startAcquisition();
-  void searchProgress(int port);  // scan panel "扫描COM<n>..."
+  void searchProgress(const QString& scanText);  // the scan panel's text ("扫描COM<n>...")
   // The search ended: on failure everything disabled by startAcquisition comes back.
   void searchFinished(bool found);
   // An acquisition window closed: the first button stays disabled for the rest of the run.

@@ -18,11 +18,24 @@
 #include "log/OperationLog.h"
 #include "ui/About.h"
 #include "ui/CULog.h"
+#include "ui/IM_STD.h"
+#include "curves/CurveImport.h"
 
 namespace tubalyx::ui {
 
 TLoginFrm::TLoginFrm(DataPaths paths, StartupOutcome startup, Prompter& prompter, QWidget* parent)
-    : QMainWindow(parent), paths_(std::move(paths)), startup_(std::move(startup)), prompter_(prompter) {
+    : QMainWindow(parent),
+      paths_(std::move(paths)),
+      startup_(std::move(startup)),
+      prompter_(prompter),
+      serial_(state_),
+      search_(state_, serial_, prompter) {
+  serial_.setPrompter(&prompter_);
+  connect(&search_, &InstrumentSearch::scanTextChanged, this, [this](const QString& text) {
+    session_->searchProgress(text);
+    applyControls();
+  });
+  connect(&search_, &InstrumentSearch::finished, this, &TLoginFrm::searchFinished);
   session_ = std::make_unique<MainSession>(state_, startup_.users, paths_.root(), FileVersionText(),
                                            [](const QString& op, const QString& text) { AddLogEntry(op, text); });
   setWindowTitle("Tubalyx(Tubalyx)检测系统");
@@ -168,11 +181,21 @@ void TLoginFrm::openWorkWindow(WorkWindow which) {
 }
 
 void TLoginFrm::firstWorkButton() {
-  const WorkWindow which = session_->startAcquisition();
+  pendingAcquisition_ = session_->startAcquisition();
   applyControls();
-  openWorkWindow(which);
-  session_->searchFinished(false);
+  search_.start();
+}
+
+void TLoginFrm::searchFinished(bool found) {
+  session_->searchFinished(found);
   applyControls();
+  if (!found) return;
+  hide();
+  openWorkWindow(pendingAcquisition_);
+  serial_.close();
+  session_->acquisitionClosed(pendingAcquisition_);
+  applyControls();
+  show();
 }
 
 void TLoginFrm::secondWorkButton() {
@@ -201,16 +224,27 @@ void TLoginFrm::openUserSetup() { notBuiltYet("系统设置"); }
 
 void TLoginFrm::manualImport() {
   session_->manualImportChosen();
-  notBuiltYet("导入曲线");
+  openCurveImport();
 }
 
 void TLoginFrm::scanImport() {
   session_->scanImportChosen();
-  notBuiltYet("导入曲线");
-  state_.scanImportMode = false;
+  openCurveImport();
 }
 
-void TLoginFrm::importWaitingCurves() { notBuiltYet("导入曲线"); }
+// New curves and factors take effect at the next start, so a stored set ends the program.
+void TLoginFrm::openCurveImport() {
+  TIM_STD window(startup_.database->db(), paths_, state_, startup_.settings, prompter_, this);
+  window.exec();
+  if (window.restartRequired()) close();
+}
+
+bool TLoginFrm::importWaitingCurves() {
+  CurveImport import(startup_.database->db(), paths_, prompter_);
+  if (!import.importAtStartup(paths_.curveDropFolder())) return false;
+  close();
+  return true;
+}
 
 bool TLoginFrm::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) session_->activated();
@@ -230,6 +264,7 @@ void TLoginFrm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  serial_.close();
   QString error;
   if (startup_.database && !startup_.database->copyForExit(&error))
     prompter_.warning("数据库备份到 " + paths_.exitCopy() + " 失败：" + error);

@@ -8,6 +8,8 @@
 #include "app/MainSession.h"
 #include "app/RunState.h"
 #include "app/Startup.h"
+#include "instrument/InstrumentSearch.h"
+#include "instrument/SerialLink.h"
 
 class QAction;
 class QButtonGroup;
@@ -45,8 +47,9 @@ class TLoginFrm : public QMainWindow {
   void openUserSetup();
   void manualImport();
   void scanImport();
-  // Yes to the start-up question about curve files in the drop folder.
-  void importWaitingCurves();
+  // Yes to the start-up question about curve files in the drop folder. True when a complete
+  // set was stored: the program has ended (the window is closed).
+  bool importWaitingCurves();
 
   QComboBox* userPicker() const { return userPicker_; }
   QLineEdit* passwordBox() const { return passwordBox_; }
@@ -61,6 +64,8 @@ class TLoginFrm : public QMainWindow {
   void buildMenus();
   void applyControls();
   void openWorkWindow(WorkWindow which);
+  void searchFinished(bool found);
+  void openCurveImport();
   void notBuiltYet(const QString& windowName);
 
   DataPaths paths_;
@@ -68,6 +73,9 @@ class TLoginFrm : public QMainWindow {
   Prompter& prompter_;
   RunState state_;
   std::unique_ptr<MainSession> session_;
+  SerialLink serial_;
+  InstrumentSearch search_;
+  WorkWindow pendingAcquisition_ = WorkWindow::None;
 
   QComboBox* userPicker_ = nullptr;
   QLineEdit* passwordBox_ = nullptr;

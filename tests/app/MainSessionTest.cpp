@@ -64,7 +64,7 @@ TEST_F(MainSessionTest, ModeSetsCaptionsAndTargets) {
 TEST_F(MainSessionTest, SearchLocksTheWindowAndOneAcquisitionPerRun) {
   ASSERT_TRUE(session.login("TEVO", "abcd1234"));
   EXPECT_EQ(session.startAcquisition(), WorkWindow::ClinicalAcquisition);
-  session.searchProgress(2);
+  session.searchProgress("扫描COM2...");
   EXPECT_EQ(session.controls().scanPanelText, "扫描COM2...");
   EXPECT_FALSE(session.mayClose());
   EXPECT_FALSE(session.controls().exitEnabled);
