@@ -43,13 +43,6 @@ TEST(SiteSettings, ReadsShiftedLinesAndDefaultsTheTwoFactors) {
   }
 }
 
-TEST(SiteSettings, MissingFileLeavesEverythingEmpty) {
-  TempDataFolder folder;
-  SiteSettings settings;
-  EXPECT_FALSE(settings.read(folder.paths().settingsFile()));
-  for (const QString& line : settings.lines) EXPECT_EQ(line, "");
-}
-
 TEST(SiteSettings, WritesAllEightLinesShiftedWithPlainLineEnds) {
   TempDataFolder folder;
   const QString path = folder.paths().settingsFile();
@@ -84,10 +77,13 @@ TEST(PrintScales, ReadsSixLinesWithDefaultAndWritesThemBack) {
   EXPECT_EQ(fileBytes(path), QByteArray("120\r\n75\r\n150\r\n150\r\n90\r\n150\r\n"));
 }
 
-TEST(PrintScales, MissingFileGivesDefaults) {
+TEST(SiteFiles, MissingFilesGiveEmptySettingsWithoutFactorDefaultAndDefaultScales) {
   TempDataFolder folder;
+  SiteSettings settings;
   PrintScales scales;
+  EXPECT_FALSE(settings.read(folder.paths().settingsFile()));
   EXPECT_FALSE(scales.read(folder.paths().printScaleFile()));
+  for (const QString& line : settings.lines) EXPECT_EQ(line, "");
   for (const QString& v : scales.values) EXPECT_EQ(v, "150");
 }
 

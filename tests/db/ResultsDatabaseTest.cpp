@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <functional>
 
+#include "StartError.h"
 #include "TempDataFolder.h"
 #include "db/CliniExamListTable.h"
 #include "db/ResultsDatabase.h"
@@ -131,14 +132,10 @@ TEST(ResultsDatabase, UnusableFileIsLeftUntouchedWithAClearMessage) {
     c.spoil(folder.paths());
     const QByteArray before = fileBytes(folder.paths().resultsDatabase());
     ResultsDatabase results(folder.paths());
-    try {
-      results.start();
-      ADD_FAILURE() << "started on an unusable file";
-    } catch (const DatabaseOpenError& e) {
-      EXPECT_TRUE(e.text().startsWith("无法打开数据库文件 ")) << e.text().toStdString();
-      EXPECT_TRUE(e.text().contains("Tubalyx_3.mdb"));
-      EXPECT_TRUE(e.text().contains(c.reason)) << e.text().toStdString();
-    }
+    const QString error = StartError(results);
+    EXPECT_TRUE(error.startsWith("无法打开数据库文件 ")) << error.toStdString();
+    EXPECT_TRUE(error.contains("Tubalyx_3.mdb"));
+    EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
     EXPECT_EQ(fileBytes(folder.paths().resultsDatabase()), before);
   }
 }
@@ -150,12 +147,7 @@ TEST(ResultsDatabase, LockedFileIsReportedAndLeftAlone) {
   Database holder(folder.paths().resultsDatabase(), Database::Mode::ReadWrite);
   holder.exec("BEGIN EXCLUSIVE");
   ResultsDatabase results(folder.paths());
-  try {
-    results.start();
-    ADD_FAILURE() << "started on a locked file";
-  } catch (const DatabaseOpenError& e) {
-    EXPECT_TRUE(e.text().contains("文件正被其他程序占用")) << e.text().toStdString();
-  }
+  EXPECT_TRUE(StartError(results).contains("文件正被其他程序占用"));
   holder.exec("ROLLBACK");
   EXPECT_EQ(fileBytes(folder.paths().resultsDatabase()), before);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "StartError.h"
 #include "TempDataFolder.h"
 #include "db/CliniExamListTable.h"
 #include "db/ResultsDatabase.h"
@@ -124,12 +125,7 @@ TEST(ResultsUpgrade, FailureHalfWayLeavesTheOlderLayoutAndRows) {
   const QStringList columnsBefore = columnsOf(before, "CliniExamList");
 
   ResultsDatabase results(folder.paths());
-  try {
-    results.start();
-    FAIL() << "upgrade succeeded";
-  } catch (const DatabaseOpenError& e) {
-    EXPECT_TRUE(e.text().contains("升级失败")) << e.text().toStdString();
-  }
+  EXPECT_TRUE(StartError(results).contains("升级失败"));
   Database after(folder.paths().resultsDatabase(), Database::Mode::ReadOnly);
   EXPECT_EQ(columnsOf(after, "CliniExamList"), columnsBefore);
   EXPECT_EQ(after.scalar("SELECT count(*) FROM CliniExamStd").toInt(), 1);
