@@ -52,37 +52,40 @@ std::vector<CliniExamStdRow> CurveRows() {
   return rows;
 }
 
-struct Pass {
-  const ClinicalConcentration& calc;
+// The curves of a dozen lots, decoded once for the run, and the pass over all samples.
+class LiveResults {
+ public:
+  LiveResults() : curves_(CurveRows()), calc_(curves_, settings_) {}
+
   template <typename Tube>
-  void run(const std::vector<Tube>& tubes, benchmark::State& state) const {
+  void pass(const std::vector<Tube>& tubes) const {
     for (int sample = 0; sample < kTubes / 2; ++sample) {
       const ReplicateTimes times = MeanTime(tubes[2 * sample], tubes[2 * sample + 1], Tube(), 90);
       const QString cv = TimeCoeff(times.t1, times.t2, times.t3, times.mean);
-      const QString result = calc.KineticConc(90, "10", kItem, times.mean, kLot, "", 2 * sample + 1);
+      const QString result = calc_.KineticConc(90, "10", kItem, times.mean, kLot, "", 2 * sample + 1);
       benchmark::DoNotOptimize(cv);
       benchmark::DoNotOptimize(result);
     }
-    (void)state;
   }
+
+ private:
+  SiteSettings settings_;
+  ClinicalCurveSet curves_;
+  ClinicalConcentration calc_;
 };
 
 void BM_PassFromKeptReadings(benchmark::State& state) {
   const std::vector<Readings> run = MakeRun();
-  SiteSettings settings;
-  const ClinicalCurveSet curves(CurveRows());
-  const ClinicalConcentration calc(curves, settings);
-  for (auto _ : state) Pass{calc}.run(run, state);
+  const LiveResults live;
+  for (auto _ : state) live.pass(run);
 }
 BENCHMARK(BM_PassFromKeptReadings)->Unit(benchmark::kMillisecond);
 
 void BM_PassFromReadingStrings(benchmark::State& state) {
   std::vector<QString> strings;
   for (const Readings& tube : MakeRun()) strings.push_back(tube.toReadingString());
-  SiteSettings settings;
-  const ClinicalCurveSet curves(CurveRows());
-  const ClinicalConcentration calc(curves, settings);
-  for (auto _ : state) Pass{calc}.run(strings, state);
+  const LiveResults live;
+  for (auto _ : state) live.pass(strings);
 }
 BENCHMARK(BM_PassFromReadingStrings)->Unit(benchmark::kMillisecond);
 

@@ -186,10 +186,7 @@ TEST(InstrumentFactor, LinesAndLinkedPairs) {
 TEST(AbnormalCurve, SagAndConcentrationRatio) {
   using fixtures::Steps;
   // Linear fall of 1 % per reading from reading 41: T94 = 460, T85 = 550, sag -3.
-  std::vector<std::pair<int, int>> fall{{1, 1000}};
-  for (int i = 41; i <= 130; ++i) fall.push_back({i, 1000 - 10 * (i - 40)});
-  fall.push_back({131, 100});
-  const Readings linear = Readings::parse(fixtures::Steps(360, fall));
+  const Readings linear = Readings::parse(fixtures::LinearFallFrom(41));
   const Readings sagging = Readings::parse(Steps(360, {{1, 1000}, {31, 960}, {61, 900}}));
   const Readings blank;
   // Curves whose root at the string's onset times is x = -1 (85) and x = -1 + lg r (94),

@@ -66,10 +66,7 @@ TEST(CurveSag, ChordAgainstCurve) {
   // Linear fall of 1 % per reading from reading 42: 94 % is reached exactly at reading 47 and
   // crossed to 48, so T94 = 470, k = 47 (odd), x0 = 38: chord 100 + 9*(94-100)/17 = 96.8235,
   // curve 100 at reading 38: sag -3.1765.
-  std::vector<std::pair<int, int>> fall{{1, 1000}};
-  for (int i = 42; i <= 131; ++i) fall.push_back({i, 1000 - 10 * (i - 41)});
-  fall.push_back({132, 100});
-  const QString linear = Steps(360, fall);
+  const QString linear = fixtures::LinearFallFrom(42);
   // Sudden 4 % drop after reading 30, flat to 60, then 90 %: T94 = 603, k = 60, x0 = 45:
   // chord 100 + 15*(96-100)/30 = 98, curve 96: sag +2.
   const QString sagging = Steps(360, {{1, 1000}, {31, 960}, {61, 900}});

@@ -23,6 +23,14 @@ inline QString Steps(int count, std::vector<std::pair<int, int>> steps) {
   return text;
 }
 
+// 1000 until `start`, then 1 % of the baseline less per reading down to 10 %, 360 readings.
+inline QString LinearFallFrom(int start) {
+  std::vector<std::pair<int, int>> fall{{1, 1000}};
+  for (int i = start; i < start + 90; ++i) fall.push_back({i, 1000 - 10 * (i - start + 1)});
+  fall.push_back({start + 90, 100});
+  return Steps(360, fall);
+}
+
 // A string whose onset at a 50 % threshold is exactly `seconds` (baseline 1024): the reading
 // before the crossing is 512 + 8*j and the next 80 lower, so 10*(0.5 - y1)/(y2 - y1) = j/1
 // in exact binary arithmetic.
