@@ -64,7 +64,9 @@ QList<TableDef> buildTables() {
 }  // namespace
 
 QString ColumnDef::declaration() const {
-  static const char* const kTypes[] = {"TEXT", "TEXT NOT NULL DEFAULT ''", "INTEGER",
+  // Texts default to '' so rows written without a column, and rows older than an added
+  // column, read and compare as empty rather than NULL.
+  static const char* const kTypes[] = {"TEXT DEFAULT ''", "TEXT NOT NULL DEFAULT ''", "INTEGER",
                                        "INTEGER CONSTRAINT PK_TVIPLevel26 PRIMARY KEY AUTOINCREMENT"};
   return quoteName(name) + " " + kTypes[static_cast<int>(kind)];
 }

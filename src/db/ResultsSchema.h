@@ -1,7 +1,7 @@
 #pragma once
 // The current layout of the results database: seven tables, their columns in order, and how
 // each column is declared in SQLite. Every non-key value is text (declared TEXT, so "007"
-// stays "007"); the only yes/no column, UserList.Rights, is an INTEGER 0/1.
+// stays "007", default ''); the only yes/no column, UserList.Rights, is an INTEGER 0/1.
 #include <QList>
 #include <QString>
 #include <QStringList>
