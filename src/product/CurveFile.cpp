@@ -44,18 +44,27 @@ double MeanOnsetAt(const std::vector<StandardPointText>& points, double concentr
   return count ? sum / count : 0;
 }
 
+// One value per line: a line break inside a head text would shift every later line.
+QString OneLine(QString text) {
+  for (QChar& c : text)
+    if (c == u'\r' || c == u'\n') c = u' ';
+  return text;
+}
+
 }  // namespace
 
 QStringList CurveFileLines(const CurveFileHead& head, const StandardCurve& curve,
                            const std::vector<StandardPointText>& points) {
-  QStringList lines(head.lines.begin(), head.lines.end());
+  QStringList lines;
+  for (const QString& text : head.lines) lines << OneLine(text);
   const bool quadratic = curve.kind == CurveKind::Quadratic;
   lines << FormatGeneral(curve.a) << FormatGeneral(curve.b);
   if (quadratic) lines << FormatGeneral(curve.c);
   lines << FormatGeneral(curve.r) << FormatGeneral(curve.cmin) << FormatGeneral(curve.cmax)
         << kThresholdText << (quadratic ? kQuadraticMarker : kLinearMarker)
         << QString::number(points.size());
-  for (const StandardPointText& point : points) lines << point.concentration << point.onset;
+  for (const StandardPointText& point : points)
+    lines << OneLine(point.concentration) << OneLine(point.onset);
   return lines;
 }
 

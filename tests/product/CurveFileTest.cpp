@@ -9,6 +9,7 @@
 #include "kinetics/Scramblers.h"
 #include "product/CurveEncryption.h"
 #include "product/CurveFile.h"
+#include "product/CurveFileStore.h"
 
 using namespace tubalyx;
 
@@ -36,6 +37,36 @@ TEST(CurveFile, WrittenBytesMatchTheReference) {
   EXPECT_EQ(Bytes(path), Bytes(kGolden));  // GBK head, CR LF, one value per line
   EXPECT_EQ(CurveFileName("LOT1", "S2", CurveKind::Quadratic), "LOT1_S2.std");
   EXPECT_EQ(CurveFileName("LOT1", "S2", CurveKind::Linear), "LOT1_S2_L.std");
+}
+
+TEST(CurveFile, LineBreaksInAHeadTextDoNotShiftTheLayout) {
+  CurveFileHead head = Head();
+  head.lines[1] = "张\r\n三";
+  const QStringList lines = CurveFileLines(head, kQuadratic, kPoints);
+  EXPECT_EQ(lines[1], "张  三");
+  EXPECT_EQ(lines.size(), 18 + 2 * 5);
+}
+
+TEST(CurveFile, StoreAsksAndConfirms) {
+  TempDataFolder folder;
+  const QString path = folder.file("LOT1_S2.std");
+  ScriptedPrompter prompter;
+  // Cancelled dialog.
+  EXPECT_FALSE(StoreCurveFile(prompter, folder.root(), "LOT1", "S2", Head(), kQuadratic, kPoints));
+  EXPECT_EQ(prompter.texts().last(), "取消标准曲线存储！");
+  // New file, then the same name again: declined, then accepted.
+  prompter.answerFiles({path, path, path});
+  prompter.answerQuestions({false, true});
+  EXPECT_TRUE(StoreCurveFile(prompter, folder.root(), "LOT1", "S2", Head(), kQuadratic, kPoints));
+  EXPECT_EQ(Bytes(path), Bytes(kGolden));
+  StandardCurve other = kQuadratic;
+  other.a = 3;
+  EXPECT_FALSE(StoreCurveFile(prompter, folder.root(), "LOT1", "S2", Head(), other, kPoints));
+  EXPECT_EQ(prompter.texts().mid(prompter.texts().size() - 2),
+            (QStringList{"同名文件已存在，是否复盖？", "不用复盖"}));
+  EXPECT_EQ(Bytes(path), Bytes(kGolden));
+  EXPECT_TRUE(StoreCurveFile(prompter, folder.root(), "LOT1", "S2", Head(), other, kPoints));
+  EXPECT_EQ(ReadCurveFile(path)->curve.a, 3);
 }
 
 TEST(CurveFile, ReadingTheReference) {
