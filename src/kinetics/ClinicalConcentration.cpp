@@ -56,13 +56,6 @@ bool Reportable(double value, const QString& what) {
 
 }  // namespace
 
-CurveLookup ClinicalConcentration::lookup(const QString& item, const QString& lot,
-                                          double key) const {
-  CurveLookup found = curves_.find(item, lot, key);
-  if (found.status == CurveLookup::Status::Damaged) AppendErrorLine(found.message);
-  return found;
-}
-
 double ClinicalConcentration::endotoxinFactor() const {
   return NumberOr(settings_.endotoxinFactor(), 1);
 }
@@ -75,7 +68,7 @@ QString ClinicalConcentration::KineticConc(int thresholdPercent, const QString& 
                                            const QString& item, double meanTime,
                                            const QString& lot, const QString& instrument,
                                            int tube) const {
-  const CurveLookup found = lookup(item, lot, thresholdPercent);
+  const CurveLookup found = curves_.find(item, lot, thresholdPercent);
   if (!found.found() || found.curve.isEmpty()) return kNoCurveResult;
   ClinicalCurve curve = found.curve;
   if (!(meanTime > 0)) {
@@ -100,7 +93,7 @@ QString ClinicalConcentration::KineticConc(int thresholdPercent, const QString& 
 ODConcResult ClinicalConcentration::ODConc(const QString& dilution, const QString& item,
                                            const QString& lot, double readTime, double meanOD,
                                            const QString& instrument, int tube) const {
-  const CurveLookup found = lookup(item, lot, readTime);
+  const CurveLookup found = curves_.find(item, lot, readTime);
   ODConcResult result;
   result.curveFound = found.found();
   if (!found.found() || found.curve.isEmpty()) {
@@ -137,7 +130,7 @@ ODConcResult ClinicalConcentration::ODConc(const QString& dilution, const QStrin
 
 QString ClinicalConcentration::ExpVlaue_mini(int thresholdPercent, double meanTime,
                                              const QString& item, const QString& lot) const {
-  const CurveLookup found = lookup(item, lot, thresholdPercent);
+  const CurveLookup found = curves_.find(item, lot, thresholdPercent);
   if (!found.found() || found.curve.isEmpty()) return kNoCurveResult;
   if (!(meanTime > 0)) return kNoCurveResult;  // no logarithm: the check stays unchanged
   const double x = KineticRoot(found.curve, meanTime,

@@ -39,7 +39,6 @@ class ClinicalConcentration {
                      const QString& item, const QString& lot) const;
 
  private:
-  CurveLookup lookup(const QString& item, const QString& lot, double key) const;
   double endotoxinFactor() const;
   double glucanDefaultFactor() const;
 

@@ -37,10 +37,12 @@ ClinicalCurveSet::ClinicalCurveSet(const std::vector<CliniExamStdRow>& rows) {
     const std::optional<double> c = StoredNumber(row.c, &damage);
     const std::optional<double> b = StoredNumber(row.b, &damage);
     const std::optional<double> a = StoredNumber(row.a, &damage);
-    if (a && b && c)
+    if (a && b && c) {
       entry.curve = ClinicalCurve{*a, *b, *c, StoredNumberText(row.maxConc)};
-    else
+    } else {
       entry.damage = QStringLiteral("CliniExamStd Std_ID=%1: %2").arg(row.stdId).arg(damage);
+      AppendErrorLine(entry.damage);
+    }
     entries_.push_back(std::move(entry));
   }
 }

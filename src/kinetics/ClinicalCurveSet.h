@@ -33,7 +33,8 @@ class ClinicalCurveSet {
 
   // The first row, in table order, whose item and (decoded) lot equal the texts exactly and
   // whose threshold equals `thresholdValue` as a number (94.0 matches 94). A matching row
-  // with a coefficient that is not a number is reported as Damaged.
+  // with a coefficient that is not a number is reported as Damaged (and was named in the
+  // error log once, when the set was built).
   CurveLookup find(const QString& item, const QString& lot, double thresholdValue) const;
 
   int size() const { return static_cast<int>(entries_.size()); }

@@ -122,7 +122,8 @@ TEST(ClinicalCurveSet, LookupRules) {
   EXPECT_EQ(set.find(kGlucan, "SHORT", 95).curve.a, 4);
   EXPECT_EQ(set.find(kLps, kLot, 95).status, CurveLookup::Status::NotFound);
   EXPECT_EQ(set.find(kLps + " ", kLot, 94).status, CurveLookup::Status::NotFound);  // exact item
-  EXPECT_EQ(log.lines(), QStringList{"CliniExamStd Std_ID=7 达限值: 'x94' is not a valid floating point value"});
+  EXPECT_EQ(log.lines(), (QStringList{"CliniExamStd Std_ID=7 达限值: 'x94' is not a valid floating point value",
+                                      "CliniExamStd Std_ID=0: '1,5' is not a valid floating point value"}));
 }
 
 TEST(ODConc, ResultTexts) {
