@@ -31,11 +31,11 @@ class RandomText {
     return text;
   }
   QString token() {
-    static const QStringList specials = {"", "-", "+", "1e308", "1e999", "-0", "nan", "inf", "#",
+    static const QStringList oddTokens = {"", "-", "+", "1e308", "1e999", "-0", "nan", "inf", "#",
                                          "99999999999999999999", "2147483648", "-2147483649",
                                          "0x1A", "1.5", "1,5", "葡聚糖", "\t", "\r\n", "#####", "0"};
     switch (pick(4)) {
-      case 0: return specials[pick(specials.size())];
+      case 0: return oddTokens[pick(oddTokens.size())];
       case 1: return QString::number(std::uniform_int_distribution<int>(-5000, 5000)(random_));
       case 2: return QString::number(std::uniform_real_distribution<double>(-1e6, 1e6)(random_), 'g', 12);
       default: {
