@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "clinical/ClinicalRun.h"
+#include "clinical/CurveChoice.h"
 #include "clinical/WellReadingTable.h"
 #include "kinetics/NumberText.h"
 #include "report/Canvas.h"
@@ -92,6 +94,12 @@ void DrawWellCurve(Canvas& canvas, int well, const WellReadingTable& readings, b
     last = next;
   }
   if (labelled) canvas.text(well % 2 ? last : last - QPointF(10, 15), QString::number(well));
+}
+
+void DrawShownCurves(Canvas& canvas, const ClinicalRun& run, const CurveChoice& choice) {
+  DrawCurveAxes(canvas);
+  for (int w = 1; w <= kWellCount; ++w)
+    if (choice.shown(w)) DrawWellCurve(canvas, w, run.well(w), choice.labelled());
 }
 
 void DrawTemperatureStrip(Canvas& canvas, const QStringList& temperatures, double mpd) {

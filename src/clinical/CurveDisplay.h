@@ -11,6 +11,8 @@
 namespace tubalyx {
 
 class Canvas;
+class ClinicalRun;
+class CurveChoice;
 class WellReadingTable;
 
 inline constexpr QSize kCurvePlotSize{729, 530};
@@ -28,6 +30,8 @@ void DrawWellCurve(Canvas& canvas, int well, const WellReadingTable& readings, b
                    double minutesPerDivision = kMinutesPerDivision);
 // Clears the strip and draws its frame and the temperature of every completed cycle
 // (three-digit texts in tenths of a degree; 37.0 °C where a text is not a number).
+// The whole plot: axes and the curve of every shown well.
+void DrawShownCurves(Canvas& canvas, const ClinicalRun& run, const CurveChoice& choice);
 void DrawTemperatureStrip(Canvas& canvas, const QStringList& temperatures,
                           double minutesPerDivision = kMinutesPerDivision);
 
