@@ -39,8 +39,8 @@ curve=endotoxin
 conc=50
 noise=5
 [well.9]
-insert=15
-remove=35
+insert=20
+remove=40
 baseline=2800
 [well.128]
 baseline=3900
@@ -80,6 +80,16 @@ class EndToEnd : public ::testing::Test {
     steps.stop();
   }
 
+  // Runs the port search to its end; nothing when it did not end in time.
+  std::optional<bool> search() {
+    InstrumentSearch search(state, link, prompter);
+    std::optional<bool> found;
+    QObject::connect(&search, &InstrumentSearch::finished, [&](bool f) { found = f; });
+    search.start();
+    RunEventsUntil([&] { return found.has_value(); }, 10000);
+    return found;
+  }
+
   // Every completed cycle carries exactly what the simulator sent in one of its answers,
   // in order, none skipped without a trace in the error log.
   void expectCyclesMatch(const SimulatedInstrument::Sent& sent) {
@@ -108,11 +118,8 @@ TEST_F(EndToEnd, SearchFindsTheInstrumentOnItsPortAndReadsItsSerial) {
   SimulatedInstrument sim(kTubes, kSearchScale);
   ASSERT_TRUE(sim.started());
   MapPorts({"/nonexistent/tty1", "/nonexistent/tty2", sim.device()});
-  InstrumentSearch search(state, link, prompter);
-  std::optional<bool> found;
-  QObject::connect(&search, &InstrumentSearch::finished, [&](bool f) { found = f; });
-  search.start();
-  ASSERT_TRUE(RunEventsUntil([&] { return found.has_value(); }, 10000));
+  const std::optional<bool> found = search();
+  ASSERT_TRUE(found.has_value());
   EXPECT_TRUE(*found);
   EXPECT_EQ(state.instrumentPort, 3);
   EXPECT_EQ(SerialDigits(state.instrumentSerial), "1702-0318");
@@ -126,11 +133,8 @@ TEST_F(EndToEnd, PortHeldByAnotherProgramEndsTheSearchWithTheMessage) {
   QSerialPort other(sim.device());
   ASSERT_TRUE(other.open(QIODevice::ReadWrite));
   MapPorts({sim.device()});
-  InstrumentSearch search(state, link, prompter);
-  std::optional<bool> found;
-  QObject::connect(&search, &InstrumentSearch::finished, [&](bool f) { found = f; });
-  search.start();
-  ASSERT_TRUE(RunEventsUntil([&] { return found.has_value(); }, 10000));
+  const std::optional<bool> found = search();
+  ASSERT_TRUE(found.has_value());
   EXPECT_FALSE(*found);
   EXPECT_EQ(prompter.texts(), QStringList{kSearchFailedText});
   ASSERT_FALSE(logs.errorLines().isEmpty());
@@ -140,11 +144,11 @@ TEST_F(EndToEnd, PortHeldByAnotherProgramEndsTheSearchWithTheMessage) {
 TEST_F(EndToEnd, MeasurementRunDeliversExactlyTheInstrumentsReadingsAndFlags) {
   SimulatedInstrument sim(kTubes, kScale);
   ASSERT_TRUE(sim.started());
-  measure(sim, 5, 15000);
-  ASSERT_GE(completed.size(), 5);
+  measure(sim, 6, 15000);
+  ASSERT_GE(completed.size(), 6);
   const SimulatedInstrument::Sent sent = sim.sent();
   expectCyclesMatch(sent);
-  // Tube 9 is put in after the first cycle and taken out again later.
+  // Tube 9 is put in after the first cycle (20 s) and taken out again (40 s) before the sixth.
   EXPECT_FALSE(completed.first().present[8]);
   EXPECT_TRUE(completed.first().present[0]);
   EXPECT_TRUE(std::any_of(completed.begin(), completed.end(), [](const CycleData& d) { return d.present[8]; }));
@@ -158,6 +162,8 @@ struct FaultCase {
   const char* fault;
   const char* errorLine;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.what; }
 
 class InstrumentFault : public EndToEnd, public ::testing::WithParamInterface<FaultCase> {};
 
