@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "../kinetics/QtPrinters.h"
+#include "TempDataFolder.h"
+#include "app/Prompter.h"
+#include "app/SiteSettings.h"
+#include "instrument/Calibration.h"
+
+using namespace tubalyx;
+
+namespace {
+
+class CalibrationTest : public ::testing::Test {
+ protected:
+  CalibrationTest() {
+    settings.lines = {"医院", "1", "1.1", "RVD-32-0001联", "", "0.9@RVD-0001主机", "1.05@RVD-0002副机", ""};
+    EXPECT_TRUE(settings.write(path()));
+    prompter.answerQuestions({true});
+  }
+  QString path() const { return folder.paths().settingsFile(); }
+  SiteSettings onDisk() const {
+    SiteSettings read;
+    read.read(path());
+    return read;
+  }
+  static void enter(CalibrationRow& row, std::array<QString, 5> controls, const QString& target) {
+    row.controls = controls;
+    row.target = target;
+  }
+
+  TempDataFolder folder;
+  SiteSettings settings;
+  ScriptedPrompter prompter;
+  Calibration calibration{settings, path(), prompter};
+  CalibrationPage page;
+};
+
+TEST_F(CalibrationTest, SingleInstrumentWorkedSetStoresTheNewGlucanFactor) {
+  calibration.fillOnOpen(page);
+  EXPECT_EQ(page.rows[0].factor, "1");
+  EXPECT_EQ(page.identity, "RVD-32-0001联");
+  enter(page.rows[0], {"90", "100", "110", "95", "105"}, "120");
+
+  EXPECT_TRUE(calibration.calibrate(page, CalibrationMode::Single));
+  EXPECT_EQ(page.rows[0].factor, "1.2");
+  EXPECT_EQ(prompter.texts(), QStringList({"确认对仪器进行校准？", "未校准脂多糖项目！", "程序将关闭，请重新运行本程序！"}));
+  EXPECT_EQ(onDisk().lines[1], "1.2");
+  EXPECT_EQ(onDisk().lines[2], "1.1");  // kept
+  EXPECT_EQ(settings.lines[1], "1.2");
+}
+
+TEST_F(CalibrationTest, AFactorOutOfRangeStoresNothingButStillEndsTheProgram) {
+  calibration.fillOnOpen(page);
+  enter(page.rows[0], {"20", "20", "20", "20", "20"}, "100");  // factor 5
+  enter(page.rows[CalibrationPage::kEndotoxinRow], {"1", "1", "1", "1", "1"}, "1");
+
+  EXPECT_TRUE(calibration.calibrate(page, CalibrationMode::Single));
+  EXPECT_TRUE(prompter.wasTold("不在校准范围，放弃校准！"));
+  EXPECT_TRUE(prompter.wasTold("程序将关闭，请重新运行本程序！"));
+  EXPECT_EQ(onDisk().lines[1], "1");
+  EXPECT_EQ(settings.lines[1], "1");
+}
+
+TEST_F(CalibrationTest, NotANumberOrNoStopsBeforeAnythingChanges) {
+  calibration.fillOnOpen(page);
+  enter(page.rows[0], {"90", "1OO", "110", "95", "105"}, "120");
+  EXPECT_FALSE(calibration.calibrate(page, CalibrationMode::Single));
+  ASSERT_EQ(prompter.asked().size(), 2);
+  EXPECT_EQ(prompter.asked()[1].kind, "error");
+
+  prompter.clear();  // the next question is answered No
+  enter(page.rows[0], {"90", "100", "110", "95", "105"}, "120");
+  EXPECT_FALSE(calibration.calibrate(page, CalibrationMode::Single));
+  EXPECT_EQ(onDisk().lines, settings.lines);
+  EXPECT_EQ(settings.lines[1], "1");
+}
+
+TEST_F(CalibrationTest, SeveralInstrumentsCalibrateOnlyRowsWithAnInstrument) {
+  calibration.fillOnOpen(page);
+  calibration.fillForMode(page, CalibrationMode::MultiInstrument);
+  EXPECT_EQ(page.rows[0].factor, "0.9");
+  EXPECT_EQ(page.rows[0].instrument, "RVD-0001主机");
+  EXPECT_TRUE(page.rows[0].instrumentReadOnly);
+  EXPECT_FALSE(page.rows[2].instrumentReadOnly);
+  enter(page.rows[0], {"90", "100", "110", "95", "105"}, "120");
+  enter(page.rows[2], {"90", "100", "110", "95", "105"}, "120");  // no instrument: not calibrated
+
+  EXPECT_TRUE(calibration.calibrate(page, CalibrationMode::MultiInstrument));
+  EXPECT_EQ(prompter.texts(), QStringList({"确认对仪器进行校准？", "校准:RVD-0001主机", "程序将关闭，请重新运行本程序！"}));
+  EXPECT_EQ(onDisk().lines[5], "1.08@RVD-0001主机");
+  EXPECT_EQ(onDisk().lines[6], "1.05@RVD-0002副机");
+  EXPECT_EQ(onDisk().lines[7], "1@");
+}
+
+TEST_F(CalibrationTest, LinkedPairWritesMainAndSecondaryWithoutDoublingTheRole) {
+  calibration.fillOnOpen(page);
+  calibration.fillForMode(page, CalibrationMode::LinkedPair);
+  EXPECT_EQ(page.rows[0].instrument, "RVD-0001");
+  EXPECT_EQ(page.rows[1].instrument, "RVD-0002");
+  enter(page.rows[1], {"100", "100", "100", "100", "100"}, "80");
+
+  EXPECT_TRUE(calibration.calibrate(page, CalibrationMode::LinkedPair));
+  EXPECT_EQ(onDisk().lines[5], "0.9@RVD-0001主机");
+  EXPECT_EQ(onDisk().lines[6], "0.84@RVD-0002副机");
+}
+
+TEST_F(CalibrationTest, ServiceEditStoresGlucanFactorAndIdentity) {
+  EXPECT_TRUE(calibration.serviceEdit(" 1.3 ", " RVD-64-0002 "));
+  EXPECT_EQ(onDisk().lines[1], "1.3");
+  EXPECT_EQ(onDisk().lines[3], "RVD-64-0002");
+}
+
+}  // namespace
