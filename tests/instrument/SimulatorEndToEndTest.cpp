@@ -126,6 +126,30 @@ TEST_F(EndToEnd, SearchFindsTheInstrumentOnItsPortAndReadsItsSerial) {
   EXPECT_FALSE(link.isOpen());
 }
 
+TEST_F(EndToEnd, BytesBecomeOneChunkUnlessAPauseOfOverATenthOfASecondSplitsThem) {
+  setTimeScaleForTesting(1.0);
+  const struct {
+    int gapMs;
+    QList<QByteArray> chunks;
+  } cases[] = {{20, {"RVD-1702-0318"}}, {400, {"RVD-170", "2-0318"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gapMs);
+    SimulatedInstrument sim(kTubes + QStringLiteral("[fault.1]\nkind=split\ncommand=n\ngap=%1\n").arg(c.gapMs), 1.0);
+    ASSERT_TRUE(sim.started());
+    MapPorts({sim.device()});
+    ASSERT_TRUE(link.open(1));
+    QList<QByteArray> chunks;
+    QObject::connect(&link, &SerialLink::chunkReceived, [&](const QByteArray& chunk) { chunks << chunk; });
+    link.send('n');
+    RunEventsUntil([&] { return chunks.size() == c.chunks.size() && state.replyText.endsWith("18"); }, 3000);
+    RunEventsUntil([] { return false; }, 150);  // nothing more may follow
+    EXPECT_EQ(chunks, c.chunks);
+    EXPECT_EQ(state.replyText, QString::fromLatin1(c.chunks.last()));  // each chunk replaces the last
+    link.close();
+    QObject::disconnect(&link, &SerialLink::chunkReceived, nullptr, nullptr);
+  }
+}
+
 TEST_F(EndToEnd, PortHeldByAnotherProgramEndsTheSearchWithTheMessage) {
   setTimeScaleForTesting(kSearchScale);
   SimulatedInstrument sim(kTubes, kSearchScale);
