@@ -5,6 +5,7 @@
 #include "app/Prompter.h"
 #include "instrument/MeasurementCycle.h"
 #include "instrument/ModuleScan.h"
+#include "instrument/SelfTestCycle.h"
 #include "instrument/StartHandshake.h"
 #include "instrument/TemperatureWatch.h"
 #include "instrument/TubePresence.h"
@@ -170,6 +171,29 @@ TEST_F(Machines, ProductCycleFallsBackToTheTemperatureStepAfterAWrongReadingsAns
   cycle.tick();
   EXPECT_EQ(completed.size(), 1);
   EXPECT_EQ(logs.errorLines(), QStringList{"发送4接收失败"});
+}
+
+TEST_F(Machines, SelfTestCycleAsksTheTemperatureAgainUntilItIsLongEnough) {
+  QStringList answers;
+  SelfTestCycle selfTest(state, sink, [&](const QString& t, const QString& r) { answers << t << r; });
+  selfTest.start();
+  selfTest.tick();
+  reply("$TEMP01:37");  // 10 characters: asked again
+  selfTest.tick();
+  EXPECT_EQ(selfTest.intervalMs(), 800);
+  selfTest.tick();
+  reply("$TEMP01:372");  // 11: still too short
+  selfTest.tick();
+  selfTest.tick();
+  reply("$TEMP01:372C");
+  selfTest.tick();
+  EXPECT_EQ(selfTest.intervalMs(), 5000);
+  reply("$0000");  // any readings answer is handed over as it came
+  selfTest.tick();
+  EXPECT_EQ(sink.sent, "2224");
+  EXPECT_EQ(answers, (QStringList{"$TEMP01:372C", "$0000"}));
+  EXPECT_FALSE(selfTest.active());
+  EXPECT_TRUE(logs.errorLines().isEmpty());
 }
 
 TEST_F(Machines, TemperatureWatchShowsOnceASecondAndStopsOnABadAnswer) {
