@@ -68,6 +68,8 @@ bool SerialLink::open(int portNumber) {
   port_.setDataTerminalReady(true);
   port_.setRequestToSend(true);
   port_.clearError();
+  // Bytes that came while the port was closed answer nothing this program asked.
+  port_.clear(QSerialPort::Input);
   portNumber_ = portNumber;
   return true;
 }

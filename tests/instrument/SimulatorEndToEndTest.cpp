@@ -150,6 +150,24 @@ TEST_F(EndToEnd, BytesBecomeOneChunkUnlessAPauseOfOverATenthOfASecondSplitsThem)
   }
 }
 
+TEST_F(EndToEnd, AnswerThatCameWhileThePortWasClosedIsNotReadAfterReopening) {
+  setTimeScaleForTesting(1.0);
+  SimulatedInstrument sim(kTubes + "[fault.1]\nkind=late\ncommand=n\ndelay=200\n", 1.0);
+  ASSERT_TRUE(sim.started());
+  MapPorts({sim.device()});
+  ASSERT_TRUE(link.open(1));
+  link.send('n');
+  RunEventsUntil([] { return false; }, 50);  // the command goes out
+  link.close();
+  RunEventsUntil([] { return false; }, 400);  // the answer arrives at the closed port
+  ASSERT_TRUE(link.open(1));
+  int chunks = 0;
+  QObject::connect(&link, &SerialLink::chunkReceived, [&] { ++chunks; });
+  RunEventsUntil([] { return false; }, 300);
+  EXPECT_EQ(chunks, 0);
+  EXPECT_EQ(state.replyText, "");
+}
+
 TEST_F(EndToEnd, PortHeldByAnotherProgramEndsTheSearchWithTheMessage) {
   setTimeScaleForTesting(kSearchScale);
   SimulatedInstrument sim(kTubes, kSearchScale);
