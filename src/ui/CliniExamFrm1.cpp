@@ -202,6 +202,7 @@ QWidget* TCliniExamFrm1::buildSetupSheet() {
   sampleState_ = TextBox(14);
   diagnosis_ = TextBox(14);
   parallel_ = NumberBox(1, 2, 2);
+  parallel_->setObjectName(QStringLiteral("平行管数"));
   parallel_->setVisible(false);
   qcPotency_->setVisible(false);
   const QList<QPair<QString, QWidget*>> fields = {
@@ -216,6 +217,8 @@ QWidget* TCliniExamFrm1::buildSetupSheet() {
     fields[i].second->setObjectName(fields[i].first);
   }
   grid->addWidget(unitLabel_, 10, 4);
+  grid->addWidget(qcPotency_, 11, 0);  // hidden, like the parallel count
+  grid->addWidget(parallel_, 11, 1);
 
   auto* batch = new QGroupBox(QStringLiteral("批量填写"));
   auto* bl = new QHBoxLayout(batch);

@@ -1,0 +1,187 @@
+// A whole clinical run against the simulated tube reader at a small time scale: glucan samples
+// of known concentrations go from the tube table to stored rows and a raw-data file.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <cmath>
+
+#include "../instrument/SimulatedInstrument.h"
+#include "QtPrinters.h"
+#include "TempDataFolder.h"
+#include "app/Prompter.h"
+#include "app/RunState.h"
+#include "app/SiteSettings.h"
+#include "app/TimeScale.h"
+#include "clinical/RawDataFile.h"
+#include "clinical/ReagentLots.h"
+#include "db/CliniExamListTable.h"
+#include "db/CliniExamStdTable.h"
+#include "db/ResultsDatabase.h"
+#include "instrument/SerialLink.h"
+#include "kinetics/NumberText.h"
+#include "log/OperationLog.h"
+#include "log/TextLog.h"
+#include "ui/CliniExamFrm1.h"
+
+using namespace tubalyx;
+
+namespace {
+
+constexpr double kScale = 0.02;
+// The simulated tubes: lg(95 % onset) = 3.6 - 0.45 lg(C pg/mL), then falling at 0.2 per minute.
+constexpr double kSimA = 3.6, kSimB = -0.45, kSlope = 0.2;
+// The stored curves (C in ng/mL, as the curve table keeps glucan): one line for every threshold.
+constexpr double kCurveA = 2.25, kCurveB = -0.45;
+
+struct Planned {
+  int tube;
+  int tubes;
+  double pgPerMl;
+};
+const std::vector<Planned> kPlan = {{1, 2, 20}, {3, 2, 80}, {5, 2, 200}, {7, 1, 50}};
+
+QString Scenario() {
+  QString ini = "[instrument]\nserial=RVD-1801-0001\nmodules=4\nheader=1\n[temperature]\npoints=0:37.0\n"
+                "[curves]\nglucan=3.6 -0.45\n";
+  for (const Planned& p : kPlan)
+    for (int j = 0; j < p.tubes; ++j)
+      ini += QString("[well.%1]\nbaseline=3000\ncurve=glucan\nconc=%2\nslope=0.2\nnoise=0\n").arg(p.tube + j).arg(p.pgPerMl);
+  return ini;
+}
+
+// The 90 % onset on the program's clock: reading i is taken 10·(i-1) s after the first answer.
+double Expected90(double pgPerMl) {
+  const double onset95 = std::pow(10.0, kSimA + kSimB * std::log10(pgPerMl));
+  return onset95 + 60 * std::log(0.10 / 0.05) / kSlope + 10;
+}
+
+// Where a tube's readings first cross 90 % of their baseline (readings 13 to 15), interpolated.
+double Crossing90(const Readings& r) {
+  const double baseline = (r.at(13) + r.at(14) + r.at(15)) / 3.0;
+  for (int i = 16; i < r.count(); ++i) {
+    const double y1 = r.at(i) / baseline, y2 = r.at(i + 1) / baseline;
+    if (y1 >= 0.9 && y2 < 0.9) return 10 * i + 10 * (0.9 - y1) / (y2 - y1);
+  }
+  return 0;
+}
+
+double ConcentrationAt(double seconds) { return 1000 * std::pow(10.0, (std::log10(seconds) - kCurveA) / kCurveB); }
+
+class ClinicalEndToEnd : public ::testing::Test {
+ protected:
+  ClinicalEndToEnd()
+      : sim(Scenario(), kScale), database(folder.paths()), log(folder.paths().logDatabase()), serial(state) {
+    setTimeScaleForTesting(kScale);
+    qputenv("TUBALYX_COM1", sim.device().toLocal8Bit());
+    ConfigureTextLogs(folder.paths().databaseFolder());
+    InstallOperationLog(&log);
+    folder.paths().createFolders();
+    database.start();
+    QList<CliniExamStdRow> curves;
+    for (const char* threshold : {"94", "90", "85"}) {
+      CliniExamStdRow row;
+      row.item = kGlucanItem;
+      row.lot = row.kitLot = "BG1801";
+      row.threshold = threshold;
+      row.a = QString::number(kCurveA);
+      row.b = QString::number(kCurveB);
+      row.c = "0.000001";
+      curves << row;
+    }
+    InsertCliniExamStd(database.db(), curves);
+    state.loginUser = "王";
+    state.instrumentPort = 1;
+    state.instrumentSerial = "RVD-1801-0001";
+  }
+  ~ClinicalEndToEnd() override {
+    InstallOperationLog(nullptr);
+    setTimeScaleForTesting(1);
+  }
+
+  template <typename T>
+  T* field(ui::TCliniExamFrm1& w, const char* name) {
+    return w.findChild<T*>(QString::fromUtf8(name));
+  }
+
+  SimulatedInstrument sim;
+  TempDataFolder folder;
+  ResultsDatabase database;
+  OperationLog log;
+  RunState state;
+  SiteSettings settings;
+  ScriptedPrompter prompter;
+  SerialLink serial;
+};
+
+TEST_F(ClinicalEndToEnd, KnownConcentrationsAreStoredWithTheirReadings) {
+  ASSERT_TRUE(sim.started());
+  ui::TCliniExamFrm1 window(database.db(), folder.paths(), state, settings, prompter, serial);
+  window.activate();
+  ASSERT_TRUE(RunEventsUntil([&] { return window.startButton()->isEnabled(); }, 20000));
+  EXPECT_EQ(window.form().wellCount(), 32);
+
+  window.chooseItem(kGlucanItem);
+  field<QComboBox>(window, "样本品种")->setCurrentText("血浆");
+  field<QLineEdit>(window, "稀释倍数")->setText("1");
+  for (const Planned& p : kPlan) {
+    field<QSpinBox>(window, "管号")->setValue(p.tube);
+    field<QSpinBox>(window, "平行管数")->setValue(p.tubes);
+    field<QComboBox>(window, "姓名")->setCurrentText(QString("样%1").arg(p.tube));
+    ASSERT_TRUE(window.fillSingle()) << prompter.texts().join('|').toStdString();
+  }
+
+  window.startRun();
+  ASSERT_TRUE(RunEventsUntil([&] { return !window.stopButton()->isEnabled(); }, 240000));
+  EXPECT_TRUE(prompter.wasTold("采集时间到! "));
+
+  const QList<CliniExamListRow> rows = LoadCliniExamList(database.db());
+  ASSERT_EQ(rows.size(), int(kPlan.size()));
+  const QString dataFile = folder.paths().fromStoredPath(rows[0]["DataFilePath"]);
+  const QStringList lines = RawDataFile::readLines(dataFile);
+  ASSERT_EQ(lines.size(), 24 * int(kPlan.size()));
+  const SimulatedInstrument::Sent sent = sim.sent();
+
+  for (int i = 0; i < rows.size(); ++i) {
+    const CliniExamListRow& row = rows[i];
+    const auto planned = std::find_if(kPlan.begin(), kPlan.end(), [&](const Planned& p) {
+      return QString::number(p.tube) == row["试管编号"];
+    });
+    ASSERT_NE(planned, kPlan.end());
+    SCOPED_TRACE(row["姓名"].toStdString());
+    EXPECT_EQ(row["姓名"], QString("样%1").arg(planned->tube));
+    EXPECT_EQ(row["DataFilePath"], rows[0]["DataFilePath"]);
+    // The judged (90 %) time is the crossing of the readings the instrument sent, to the
+    // second, and the concentration is the curve's value at that time.
+    const QStringList record = lines.mid(24 * i, 24);
+    double crossings = 0;
+    for (int j = 0; j < planned->tubes; ++j) crossings += Crossing90(Readings::parse(record[21 + j]));
+    const double meanTime = row["平均时间"].toDouble();
+    EXPECT_NEAR(meanTime, crossings / planned->tubes, 1);
+    EXPECT_TRUE(row["实测值"].endsWith(" pg/mL"));
+    const double measured = ParseDecimal(row["实测值"].chopped(6)).value_or(-1);
+    EXPECT_NEAR(measured, ConcentrationAt(meanTime), 0.051);
+    // Against the scenario: the scaled clock of a loaded machine stretches the time between
+    // readings a little, so the known concentration is met within a wider band.
+    EXPECT_NEAR(meanTime, Expected90(planned->pgPerMl), 0.15 * Expected90(planned->pgPerMl));
+
+    // The record holds the same result and the readings the instrument sent, in order.
+    EXPECT_EQ(record[0], row["姓名"]);
+    EXPECT_EQ(record[19], row["实测值"]);
+    for (int j = 0; j < planned->tubes; ++j) {
+      const Readings stored = Readings::parse(record[21 + j]);
+      EXPECT_EQ(stored.count(), 360);
+      int answer = 0;
+      for (int k = 1; k <= stored.count(); ++k) {
+        while (answer < sent.readings.size() && sent.readings[answer][planned->tube + j - 1] != stored.at(k)) ++answer;
+        ASSERT_LT(answer, sent.readings.size()) << "reading " << k << " of tube " << planned->tube + j;
+        ++answer;
+      }
+    }
+  }
+}
+
+}  // namespace
