@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 
 #include "app/Prompter.h"
 #include "curves/ClearFolder.h"
@@ -27,7 +28,6 @@ const QString kScanImported = QStringLiteral("导入成功,请重新启动软件
 const QString kNoCurrentRow = QStringLiteral("无当前记录，请添加记录");
 const QString kAskDelete = QStringLiteral("是否删除？");
 constexpr int kNamePrefixLength = 7;
-constexpr int kContentErrorCounter = 2000;
 
 // The "*.std" files of a folder in name order (the order a folder listing gives them).
 QStringList CurveFilesIn(const QString& folder) {
@@ -46,16 +46,27 @@ bool SameCurve(const CliniExamStdRow& a, const CliniExamStdRow& b) {
 
 }  // namespace
 
-// The import counter of one walk over curve files: each stored curve adds its share, a file
-// with bad content spoils the set. Only a set that adds up to exactly 10000 without a bad
-// file is stored, so a damaged file can never leave half a lot behind.
+// The import counter of one walk over curve files, kept per reagent lot: each staged curve
+// adds its share to its lot, a file with bad content spoils the walk. Only the sets that add
+// up to exactly 10000 in a walk without a bad file are stored, so no lot is left half stored.
 struct CurveImport::SetWalk {
-  QList<CliniExamStdRow> known;   // stored curves and those staged so far
-  QList<CliniExamStdRow> staged;  // curves of this walk, stored together at its end
-  int counter = 0;
+  QList<CliniExamStdRow> known;             // stored curves and those staged so far
+  QMap<QString, QList<CliniExamStdRow>> staged;  // per lot, stored together at the walk's end
+  QMap<QString, int> counters;
   bool contentError = false;
-  bool complete() const {
-    return !contentError && counter == ClinicalCurveFile::kCompleteSetShare && !staged.isEmpty();
+
+  bool anyStaged() const { return !staged.isEmpty(); }
+  QList<CliniExamStdRow> completeSets() const {
+    QList<CliniExamStdRow> rows;
+    if (contentError) return rows;
+    for (auto it = staged.cbegin(); it != staged.cend(); ++it)
+      if (counters.value(it.key()) == ClinicalCurveFile::kCompleteSetShare) rows += it.value();
+    return rows;
+  }
+  bool allComplete() const {
+    int stagedRows = 0;
+    for (const QList<CliniExamStdRow>& rows : staged) stagedRows += rows.size();
+    return completeSets().size() == stagedRows;
   }
 };
 
@@ -107,7 +118,6 @@ bool CurveImport::importAtStartup(const QString& folder) {
 CurveImport::FileStep CurveImport::stageFile(SetWalk& walk, const QString& path) {
   const ClinicalCurveFile file = ClinicalCurveFile::read(path);
   if (!file.isValid()) {
-    walk.counter = kContentErrorCounter;
     walk.contentError = true;
     prompter_.error(kContentError);
     return FileStep::Invalid;
@@ -120,18 +130,16 @@ CurveImport::FileStep CurveImport::stageFile(SetWalk& walk, const QString& path)
     }
   }
   walk.known << row;
-  walk.staged << row;
-  walk.counter += file.share();
+  walk.staged[row.lot] << row;
+  walk.counters[row.lot] += file.share();
   return FileStep::Staged;
 }
 
 bool CurveImport::finishSet(const SetWalk& walk, const QString& completionText) {
-  if (walk.staged.isEmpty()) return false;
-  if (!walk.complete()) {
-    prompter_.error(kIncompleteSet);
-    return false;
-  }
-  if (!store(walk.staged)) return false;
+  if (!walk.anyStaged()) return false;
+  const QList<CliniExamStdRow> complete = walk.completeSets();
+  if (!walk.allComplete()) prompter_.error(kIncompleteSet);
+  if (complete.isEmpty() || !store(complete)) return false;
   prompter_.information(completionText);
   return true;
 }
