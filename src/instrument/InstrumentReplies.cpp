@@ -27,7 +27,9 @@ struct Segments {
   bool endsWithStar = false;
 };
 
-Segments splitSegments(const QString& reply, int maxSegments) {
+enum class Between { StopAtStrayBytes, SkipStrayBytes };
+
+Segments splitSegments(const QString& reply, int maxSegments, Between between) {
   Segments result;
   qsizetype pos = reply.indexOf(u'$');
   while (pos >= 0 && result.list.size() < maxSegments) {
@@ -37,7 +39,10 @@ Segments splitSegments(const QString& reply, int maxSegments) {
     if (segment.indexOf(u'$', 1) >= 0) result.contiguous = false;  // a "#" was lost
     result.list << segment;
     pos = end + 1;
-    if (pos < reply.size() && reply.at(pos) != u'$') break;
+    if (pos < reply.size() && reply.at(pos) != u'$') {
+      if (between == Between::StopAtStrayBytes) break;
+      pos = reply.indexOf(u'$', pos);
+    }
   }
   const QString rest = pos >= 0 ? reply.mid(pos) : reply;
   result.endsWithStar = rest == QStringLiteral("*");
@@ -78,7 +83,7 @@ bool ProductTemperatureValid(const QString& reply) { return reply.size() >= 13; 
 
 std::optional<ReadingsAnswer> ParseReadings(const QString& reply) {
   if (!reply.startsWith(u'$')) return std::nullopt;
-  const Segments segments = splitSegments(reply, kModuleCount + 2);
+  const Segments segments = splitSegments(reply, kModuleCount + 2, Between::StopAtStrayBytes);
   if (!segments.endsWithStar || !segments.contiguous || segments.list.isEmpty()) return std::nullopt;
   ReadingsAnswer answer;
   answer.header = segments.list.first().size() <= kLongestHeader;
@@ -113,7 +118,7 @@ std::optional<PresenceAnswer> ParsePresence(const QString& reply) {
 
 int CountModules(const QString& reply) {
   int installed = 0;
-  for (const QString& segment : splitSegments(reply, kModuleCount).list) {
+  for (const QString& segment : splitSegments(reply, kModuleCount, Between::SkipStrayBytes).list) {
     if (QString(segment).remove(u'0').size() > 10) ++installed;
   }
   return installed;

@@ -94,6 +94,7 @@ TEST(ModuleAnswer, CountsSegmentsWithMoreThanTenCharactersBesidesZeros) {
   const QString shortInstalled = "$MOD1 READY OK#";  // short segments still count
   EXPECT_EQ(CountModules(installed.repeated(3) + absent.repeated(13) + "*"), 3);
   EXPECT_EQ(CountModules(shortInstalled.repeated(16) + "*"), 16);
+  EXPECT_EQ(CountModules((installed + "\r\n").repeated(5) + "*"), 5);  // bytes between segments are passed over
   EXPECT_EQ(CountModules("$0000001000000#*"), 0);
   EXPECT_EQ(CountModules(""), 0);
 }
