@@ -275,6 +275,7 @@ QWidget* TCliniExamFrm1::buildSetupSheet() {
   auto* middle = new QVBoxLayout;
   middle->addWidget(patient);
   middle->addWidget(batch);
+  middle->addStretch();
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(fillSingle_);
   buttons->addWidget(fillBatch_);
@@ -300,6 +301,13 @@ QWidget* TCliniExamFrm1::buildCurveSheet() {
   wellGrid_->horizontalHeader()->setVisible(false);
   wellGrid_->verticalHeader()->setVisible(false);
   wellGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  wellGrid_->horizontalHeader()->setMinimumSectionSize(10);
+  wellGrid_->verticalHeader()->setMinimumSectionSize(10);
+  wellGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  wellGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QFont small = wellGrid_->font();
+  small.setPointSize(7);
+  wellGrid_->setFont(small);
   wellGrid_->setColumnWidth(0, 19);
   for (int c = 1; c <= kGridColumns; ++c) wellGrid_->setColumnWidth(c, 25);
   wellGrid_->setRowHeight(0, 16);
