@@ -1,8 +1,10 @@
 #pragma once
 // The curve-import engine behind the window "导入标准曲线" and the start-up import: curve
 // files (a set per reagent lot, one file per threshold), scanned codes, and the deletion of a
-// lot's curves. Each file set or code is stored in one transaction: either every curve of it
-// is stored or none. Messages and questions go through the Prompter.
+// lot's curves. A lot's curve files count as one set whose shares (line 4) must add up to
+// exactly 10000; the complete sets of a walk over the files, or the five curves of a code, are
+// stored in one transaction, and an incomplete set or a damaged file stores nothing at all.
+// Messages and questions go through the Prompter.
 #include <QList>
 #include <QString>
 #include <optional>
