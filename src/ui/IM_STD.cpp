@@ -104,6 +104,9 @@ void TIM_STD::buildPasswordBox() {
 
   scanText_ = Label(this, kScanInstructions, QRect(40, 60, kWidth - 80, 200));
   scanText_->setWordWrap(true);
+  QFont instructionsFont = scanText_->font();
+  instructionsFont.setPointSize(14);
+  scanText_->setFont(instructionsFont);
   // The scanner types like a keyboard into this box: it holds the focus but takes no room,
   // and takes no input-method composition.
   scanBox_ = Box(this, QRect(0, 0, 0, 0));
