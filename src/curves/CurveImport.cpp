@@ -82,7 +82,14 @@ CurveImport::Gate CurveImport::enterPassword(const QString& text) {
   return Gate::Refused;
 }
 
-QList<CliniExamStdRow> CurveImport::curveList() { return LoadCliniExamStd(db_); }
+QList<CliniExamStdRow> CurveImport::curveList() {
+  try {
+    return LoadCliniExamStd(db_);
+  } catch (const SqliteError& e) {
+    prompter_.error(QStringLiteral("标准曲线读取失败：") + e.text());
+    return {};
+  }
+}
 
 bool CurveImport::importChosenSet() {
   const QString picked = prompter_.openFile(QStringLiteral("导入标准曲线"), paths_.standardFolder(), kCurveFilter);

@@ -32,7 +32,8 @@ class CurveImport {
   static QString serviceAccessCode();
   Gate enterPassword(const QString& text);
 
-  // The stored curves in table order (the window's curve list).
+  // The stored curves in table order (the window's curve list); none, after an error message,
+  // when the table cannot be read.
   QList<CliniExamStdRow> curveList();
 
   // "导入标准曲线": asks for one curve file (starting in Std) and imports its set: every
