@@ -51,37 +51,21 @@ QStringList SampleStore::recordLines(const RunSample& s, const SampleResult& res
 }
 
 CliniExamListRow SampleStore::tableRow(const RunSample& s, const SampleResult& result) const {
-  const QStringList& r = s.record;
+  // Columns filled straight from the sample record.
+  static const std::pair<const char*, Field> kFromRecord[] = {
+      {"姓名", Name},          {"性别", Sex},         {"年龄", Age},           {"病历号", CaseNumber},
+      {"科别", Department},    {"住院号", InpatientNumber}, {"床号", Bed},     {"样品批号", SampleNumber},
+      {"稀释倍数", Dilution},  {"检测项目", Item},    {"质控品效价", QcPotency}, {"样品品种", SampleKind},
+      {"送检医生", Doctor},    {"试管编号", Tube},    {"有效期", Validity},    {"试剂批号", Lot},
+      {"检验员", Operator},    {"数据串3", Sequence}, {"仪器序列号", Instrument}, {"接收者", Receiver},
+      {"接收时间", ReceiveTime}, {"样本状态", SampleState}, {"诊断", Diagnosis}};
   CliniExamListRow row;
-  const auto put = [&](const char* column, const QString& value) { row.insert(QString::fromUtf8(column), value); };
-  put("姓名", r[Name]);
-  put("性别", r[Sex]);
-  put("年龄", r[Age]);
-  put("病历号", r[CaseNumber]);
-  put("科别", r[Department]);
-  put("住院号", r[InpatientNumber]);
-  put("床号", r[Bed]);
-  put("样品批号", r[SampleNumber]);
-  put("稀释倍数", r[Dilution]);
-  put("检测项目", r[Item]);
-  put("质控品效价", r[QcPotency]);
-  put("送检日期", testTime_);
-  put("样品品种", r[SampleKind]);
-  put("送检医生", r[Doctor]);
-  put("试管编号", r[Tube]);
-  put("有效期", r[Validity]);
-  put("试剂批号", r[Lot]);
-  put("检验员", r[Operator]);
-  put("平均时间", result.meanTime);
-  put("实测值", result.measured);
-  put("变异系数", result.cv);
-  put("数据串3", r[Sequence]);
-  put("仪器序列号", r[Instrument]);
-  put("DataFilePath", file_ ? paths_.toStoredPath(file_->path()) : QString());
-  put("接收者", r[Receiver]);
-  put("接收时间", r[ReceiveTime]);
-  put("样本状态", r[SampleState]);
-  put("诊断", r[Diagnosis]);
+  for (const auto& [column, field] : kFromRecord) row.insert(QString::fromUtf8(column), s.record[field]);
+  row.insert(QStringLiteral("送检日期"), testTime_);
+  row.insert(QStringLiteral("平均时间"), result.meanTime);
+  row.insert(QStringLiteral("实测值"), result.measured);
+  row.insert(QStringLiteral("变异系数"), result.cv);
+  row.insert(QStringLiteral("DataFilePath"), file_ ? paths_.toStoredPath(file_->path()) : QString());
   return row;
 }
 

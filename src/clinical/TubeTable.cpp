@@ -273,33 +273,20 @@ void TubeTable::loadRow(const Row& row, SampleFields& f) {
 }
 
 bool TubeTable::editRow(SetupForm& form, int c) {
-  const QString emptyWell = QStringLiteral("空孔无法编辑，请选择孔位置直接填表！");
-  const auto editable = [&](int r) {
-    return r > 0 && !cell(r, TubeColumn::Name).isEmpty() && !cell(r, TubeColumn::Lot).isEmpty();
-  };
-  if (cell(c, TubeColumn::Parallel) == QStringLiteral("1")) {
-    if (!prompter_.question(QStringLiteral("是否编辑第%1行？").arg(c))) return false;
-    if (!editable(c)) {
-      prompter_.error(emptyWell);
-      return false;
-    }
-    loadRow(rows_[c], form.fields);
-    form.setLot(form.fields.lot);
-    form.fields.startTube = c;
-    form.setParallel(1);
-    return true;
-  }
+  const bool single = cell(c, TubeColumn::Parallel) == QStringLiteral("1");
   const QString key = identity(c);
-  const int f = key.isEmpty() ? 0 : firstRowWithIdentity(key);
-  if (!prompter_.question(QStringLiteral("是否编辑第%1、%2行？").arg(f).arg(f + 1))) return false;
-  if (!editable(f)) {
-    prompter_.error(emptyWell);
+  const int first = single ? c : key.isEmpty() ? 0 : firstRowWithIdentity(key);
+  const QString question = single ? QStringLiteral("是否编辑第%1行？").arg(c)
+                                  : QStringLiteral("是否编辑第%1、%2行？").arg(first).arg(first + 1);
+  if (!prompter_.question(question)) return false;
+  if (first < 1 || cell(first, TubeColumn::Name).isEmpty() || cell(first, TubeColumn::Lot).isEmpty()) {
+    prompter_.error(QStringLiteral("空孔无法编辑，请选择孔位置直接填表！"));
     return false;
   }
   loadRow(rows_[c], form.fields);
   form.setLot(form.fields.lot);
-  form.fields.startTube = f;
-  form.setParallel(rowsWithIdentity(key));
+  form.fields.startTube = first;
+  form.setParallel(single ? 1 : rowsWithIdentity(key));
   return true;
 }
 

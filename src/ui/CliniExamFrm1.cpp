@@ -543,21 +543,16 @@ void TCliniExamFrm1::savePickLists() {
                 form_.fields.item, sampleKind_->currentIndex());
 }
 
-bool TCliniExamFrm1::fillSingle() {
+bool TCliniExamFrm1::fill(bool (TubeTable::*command)(SetupForm&)) {
   readFields();
-  const bool filled = table_.fillSingle(form_);
+  const bool filled = (table_.*command)(form_);
   showFields();
   showTable();
   return filled;
 }
 
-bool TCliniExamFrm1::fillBatch() {
-  readFields();
-  const bool filled = table_.fillBatch(form_);
-  showFields();
-  showTable();
-  return filled;
-}
+bool TCliniExamFrm1::fillSingle() { return fill(&TubeTable::fillSingle); }
+bool TCliniExamFrm1::fillBatch() { return fill(&TubeTable::fillBatch); }
 
 void TCliniExamFrm1::refillAll() {
   if (table_.refillAll()) showTable();

@@ -91,6 +91,7 @@ class TCliniExamFrm1 : public QDialog {
   QWidget* buildCurveSheet();
   void connectControls();
   void loadLots();
+  bool fill(bool (TubeTable::*command)(SetupForm&));
   void readFields();
   void showFields();
   void showTable();

@@ -7,6 +7,7 @@
 #include <QTableWidget>
 
 #include "QtPrinters.h"
+#include "StoredCurves.h"
 #include "TempDataFolder.h"
 #include "app/Prompter.h"
 #include "app/RunState.h"
@@ -28,19 +29,7 @@ class CliniExamFrm1Test : public ::testing::Test {
     ConfigureTextLogs(folder.paths().databaseFolder());
     folder.paths().createFolders();
     database.start();
-    QList<CliniExamStdRow> curves;
-    for (const char* threshold : {"94", "90", "85"}) {
-      CliniExamStdRow row;
-      row.item = kLipoItem;
-      row.lot = "LPS1705";
-      row.kitLot = "LPS1705";
-      row.threshold = threshold;
-      row.a = "3";
-      row.b = "-0.3";
-      row.c = "0.01";
-      curves << row;
-    }
-    InsertCliniExamStd(database.db(), curves);
+    StoreKineticCurves(database.db(), kLipoItem, "LPS1705", "3", "-0.3", "0.01");
     state.loginUser = "王";
     state.instrumentSerial = "RVD-32-0017";
     window = std::make_unique<ui::TCliniExamFrm1>(database.db(), folder.paths(), state, settings, prompter, serial);

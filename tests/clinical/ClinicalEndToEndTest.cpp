@@ -11,6 +11,7 @@
 
 #include "../instrument/SimulatedInstrument.h"
 #include "QtPrinters.h"
+#include "StoredCurves.h"
 #include "TempDataFolder.h"
 #include "app/Prompter.h"
 #include "app/RunState.h"
@@ -81,18 +82,8 @@ class ClinicalEndToEnd : public ::testing::Test {
     InstallOperationLog(&log);
     folder.paths().createFolders();
     database.start();
-    QList<CliniExamStdRow> curves;
-    for (const char* threshold : {"94", "90", "85"}) {
-      CliniExamStdRow row;
-      row.item = kGlucanItem;
-      row.lot = row.kitLot = "BG1801";
-      row.threshold = threshold;
-      row.a = QString::number(kCurveA);
-      row.b = QString::number(kCurveB);
-      row.c = "0.000001";
-      curves << row;
-    }
-    InsertCliniExamStd(database.db(), curves);
+    StoreKineticCurves(database.db(), kGlucanItem, "BG1801", QString::number(kCurveA), QString::number(kCurveB),
+                       "0.000001");
     state.loginUser = "王";
     state.instrumentPort = 1;
     state.instrumentSerial = "RVD-1801-0001";
