@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -104,6 +105,19 @@ TEST_F(CliniExamFrm1Test, ClosingIsRefusedWhileARunGoesOn) {
   EXPECT_FALSE(window->stopButton()->isEnabled());
   EXPECT_FALSE(window->startButton()->isEnabled());
   EXPECT_TRUE(window->close());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CliniExamFrm1Test, StartRefusedWithoutItsMonthFolder) {
+  QDir(folder.paths().clinicalDataFolder() + "/" + QDate::currentDate().toString("yyyyMM")).removeRecursively();
+  window->startRun();
+  EXPECT_TRUE(prompter.wasTold(
+      "软件无法运行，本软件需要保存试验数据，请用电脑系统的管理员登陆或将本软件安装至有读写数据权限的非系统分区！"));
+  EXPECT_FALSE(window->stopButton()->isEnabled());
+  EXPECT_FALSE(window->run().running());
 }
 
 }  // namespace
