@@ -1,6 +1,6 @@
-// The core work of one 10 s tick of a full clinical run: the instrument's three answers
-// parsed, one reading per well added to the tables, and the sample pass with live results for
-// 64 samples.
+// The core work of one 10 s tick of a full clinical run (450 readings per well, the most it
+// keeps): the instrument's three answers parsed, one reading per well added to the tables,
+// and the sample pass with live results for 64 samples.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -55,6 +55,27 @@ void BM_ClinicalTick(benchmark::State& state) {
   state.counters["readings_per_well"] = full.run.readingCount(1);
 }
 BENCHMARK(BM_ClinicalTick)->Unit(benchmark::kMillisecond);
+
+// The live results alone for 64 pairs whose tubes hold three hours of readings (1 080 each),
+// more than a clinical run keeps: how the judging grows with the length of the strings.
+void BM_LiveResults3Hours(benchmark::State& state) {
+  FullRun full;
+  constexpr int kReadings = 1080;
+  std::vector<RunSample> samples;
+  for (int s = 0; s < kWellCount / 2; ++s) {
+    RunSample sample = full.run.samples().at(s);
+    for (int j = 0; j < 2; ++j) {
+      std::vector<std::int32_t> values;
+      for (int q = 1; q <= kReadings; ++q) values.push_back(Reading(sample.firstRow + j, q));
+      sample.tubes[j] = Readings::fromValues(values);
+    }
+    samples.push_back(sample);
+  }
+  for (auto _ : state)
+    for (const RunSample& sample : samples) benchmark::DoNotOptimize(full.judge.liveResult(sample));
+  state.counters["samples"] = samples.size();
+}
+BENCHMARK(BM_LiveResults3Hours)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
