@@ -1,5 +1,7 @@
 // A whole clinical run against the simulated tube reader at a small time scale: glucan samples
-// of known concentrations go from the tube table to stored rows and a raw-data file.
+// of known concentrations go from the tube table to stored rows and a raw-data file, while the
+// instrument misses two answers, one tube is pulled early and one stands in a well the table
+// does not name.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -13,6 +15,7 @@
 #include "QtPrinters.h"
 #include "StoredCurves.h"
 #include "TempDataFolder.h"
+#include "app/NarrowText.h"
 #include "app/Prompter.h"
 #include "app/RunState.h"
 #include "app/SiteSettings.h"
@@ -51,6 +54,11 @@ QString Scenario() {
   for (const Planned& p : kPlan)
     for (int j = 0; j < p.tubes; ++j)
       ini += QString("[well.%1]\nbaseline=3000\ncurve=glucan\nconc=%2\nslope=0.2\nnoise=0\n").arg(p.tube + j).arg(p.pgPerMl);
+  // Pulled after 20 minutes; a tube for 10 minutes in well 10, which no sample names; two
+  // readings answers lost.
+  ini += "[well.8]\nbaseline=3000\ncurve=glucan\nconc=20\nslope=0.2\nremove=1200\n"
+         "[well.10]\nbaseline=3000\ncurve=glucan\nconc=20\nslope=0.2\nremove=600\n"
+         "[fault.1]\nkind=silent\ncommand=4\nfrom=100\ncount=2\n";
   return ini;
 }
 
@@ -124,10 +132,20 @@ TEST_F(ClinicalEndToEnd, KnownConcentrationsAreStoredWithTheirReadings) {
     field<QComboBox>(window, "姓名")->setCurrentText(QString("样%1").arg(p.tube));
     ASSERT_TRUE(window.fillSingle()) << prompter.texts().join('|').toStdString();
   }
+  field<QSpinBox>(window, "管号")->setValue(8);
+  field<QComboBox>(window, "姓名")->setCurrentText("拔出");
+  ASSERT_TRUE(window.fillSingle());
 
   window.startRun();
   ASSERT_TRUE(RunEventsUntil([&] { return !window.stopButton()->isEnabled(); }, 240000));
   EXPECT_TRUE(prompter.wasTold("采集时间到! "));
+  QStringList logged;
+  for (const LogEntry& entry : log.entriesNewestFirst()) logged << entry.text;
+  EXPECT_TRUE(logged.contains("第8管试管拔出;"));
+  EXPECT_TRUE(logged.contains("第10孔插管;"));
+  QFile errors(folder.paths().errorLog());
+  ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(NarrowText::decode(errors.readAll()).contains("发送4接收失败"));
 
   const QList<CliniExamListRow> rows = LoadCliniExamList(database.db());
   ASSERT_EQ(rows.size(), int(kPlan.size()));
