@@ -377,6 +377,7 @@ void TCliniExamFrm1::connectControls() {
   });
   const auto resetDate = [this] { receiveDate_->setDate(clock_.today()); };
   connect(receiveTime_, &QTimeEdit::timeChanged, this, resetDate);
+  connect(receiveDate_, &QDateEdit::dateChanged, this, resetDate);
   connect(parallel_, &QSpinBox::valueChanged, this, [this](int count) {
     if (showingFields_) return;
     form_.setParallel(count);
