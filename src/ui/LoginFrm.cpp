@@ -18,6 +18,7 @@
 #include "log/OperationLog.h"
 #include "ui/About.h"
 #include "ui/CULog.h"
+#include "ui/CliniExamFrm1.h"
 #include "ui/IM_STD.h"
 #include "curves/CurveImport.h"
 
@@ -171,7 +172,11 @@ void TLoginFrm::notBuiltYet(const QString& windowName) {
 
 void TLoginFrm::openWorkWindow(WorkWindow which) {
   switch (which) {
-    case WorkWindow::ClinicalAcquisition: notBuiltYet("临床检查数据采集"); break;
+    case WorkWindow::ClinicalAcquisition: {
+      TCliniExamFrm1 window(startup_.database->db(), paths_, state_, startup_.settings, prompter_, serial_, this);
+      window.exec();
+      break;
+    }
     case WorkWindow::ProductAcquisition: notBuiltYet("器械检查数据采集"); break;
     case WorkWindow::ClinicalReport: notBuiltYet("临床检查数据报告"); break;
     case WorkWindow::ClinicalAnalysis: notBuiltYet("临床检查数据分析"); break;
