@@ -1,14 +1,21 @@
-// tubalyx-democurves SCENARIO.ini FOLDER
+// tubalyx-democurves SCENARIO.ini FOLDER [DATAFOLDER]
 // Writes, for every glucan or endotoxin curve of the simulator scenario, the lot's curve files
 // (LOT_<threshold>.std, ready for DataBaseFiles/Clinistd) and the text a scanner would type for
-// the same lot (LOT.code.txt, one line).
+// the same lot (LOT.code.txt, one line). With DATAFOLDER, each lot's set is then imported into
+// that data folder's results database (created when missing) as the curve import would, so a
+// demonstration starts with its curves in place.
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QTextStream>
 
+#include "app/DataPaths.h"
+#include "app/Prompter.h"
+#include "curves/CurveImport.h"
 #include "curves/DemoCurves.h"
 #include "curves/DemoScenario.h"
+#include "db/ResultsDatabase.h"
+#include "log/TextLog.h"
 
 using namespace tubalyx;
 
@@ -25,24 +32,46 @@ bool WriteCode(const QString& path, const QString& code) {
   return file.write(code.toLatin1() + "\r\n") > 0;
 }
 
+// Imports every written set the way the curve-import window does; prints what it was told.
+int ImportSets(const QString& dataFolder, const QStringList& firstFiles) {
+  const DataPaths paths(dataFolder);
+  if (!paths.createFolders()) return Fail("cannot create " + paths.databaseFolder());
+  ConfigureTextLogs(paths.databaseFolder());
+  try {
+    ResultsDatabase database(paths);
+    database.start();
+    ScriptedPrompter prompter;
+    CurveImport import(database.db(), paths, prompter);
+    for (const QString& file : firstFiles) import.importSetOf(file);
+    for (const QString& text : prompter.texts()) QTextStream(stdout) << text << "\n";
+  } catch (const std::exception& e) {
+    return Fail(QString::fromUtf8(e.what()));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
-  if (args.size() != 3) return Fail("usage: tubalyx-democurves SCENARIO.ini FOLDER");
+  if (args.size() != 3 && args.size() != 4)
+    return Fail("usage: tubalyx-democurves SCENARIO.ini FOLDER [DATAFOLDER]");
   QString error;
   const QList<SimulatedCurve> curves = ReadScenarioCurves(args[1], &error);
   if (curves.isEmpty()) return Fail(error.isEmpty() ? "the scenario has no [curves]" : error);
   QTextStream out(stdout);
+  QStringList firstFiles;
   for (const SimulatedCurve& curve : curves) {
     const std::optional<DemoLot> lot = DemoLotFor(curve, QDate::currentDate());
     if (!lot) continue;
     const QStringList files = WriteDemoCurveSet(args[2], *lot, &error);
     if (files.isEmpty()) return Fail(error);
+    firstFiles << files.first();
     const QString codePath = args[2] + "/" + lot->lot + ".code.txt";
     if (!WriteCode(codePath, DemoScanCode(*lot))) return Fail("cannot write " + codePath);
     out << lot->lot << " (" << lot->item << "): " << files.size() << " curve files, " << codePath << "\n";
   }
-  return 0;
+  out.flush();
+  return args.size() == 4 ? ImportSets(args[3], firstFiles) : 0;
 }
