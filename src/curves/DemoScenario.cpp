@@ -23,16 +23,16 @@ constexpr int kSignificantDigits = 4;  // short enough for all five curves to fi
 
 struct ItemModel {
   QString item;
-  QString lot;
+  QString lot;  // carries the month of making (YYMM), from which the validity follows
   double storedPerScenarioUnit;  // stored concentration = scenario concentration * this
   double readTime;               // measuring time of the item, also the OD read time
 };
 
 std::optional<ItemModel> ModelOf(const QString& curveName) {
   const QString name = curveName.toLower();
-  if (name.contains(QLatin1String("glucan"))) return ItemModel{kGlucanItem, QStringLiteral("BGDEMO01"), 0.001, 3600};
+  if (name.contains(QLatin1String("glucan"))) return ItemModel{kGlucanItem, QStringLiteral("BG2610D1"), 0.001, 3600};
   if (name.contains(QLatin1String("endotoxin")))
-    return ItemModel{kEndotoxinItem, QStringLiteral("LPSDEMO01"), 1.0, 4500};
+    return ItemModel{kEndotoxinItem, QStringLiteral("LPS2610D1"), 1.0, 4500};
   return std::nullopt;
 }
 
