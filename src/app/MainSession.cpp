@@ -46,19 +46,24 @@ bool MainSession::login(const QString& pickedName, const QString& password) {
   return true;
 }
 
+namespace {
+struct ModeFace {
+  const char* first;
+  const char* second;
+  const char* third;
+  const char* logText;
+};
+constexpr ModeFace kClinicalFace{"临床检查数据采集", "临床检查数据报告", "临床检查数据分析", "点击临床检查！"};
+constexpr ModeFace kProductFace{"器械检查数据采集", "器械检查数据分析", "器械检查数据报告", "点击器械检查！"};
+}  // namespace
+
 void MainSession::setMode(WorkMode mode) {
   state_.workMode = mode;
-  if (mode == WorkMode::Clinical) {
-    controls_.firstCaption = "临床检查数据采集";
-    controls_.secondCaption = "临床检查数据报告";
-    controls_.thirdCaption = "临床检查数据分析";
-    log("点击临床检查！");
-  } else {
-    controls_.firstCaption = "器械检查数据采集";
-    controls_.secondCaption = "器械检查数据分析";
-    controls_.thirdCaption = "器械检查数据报告";
-    log("点击器械检查！");
-  }
+  const ModeFace& face = mode == WorkMode::Clinical ? kClinicalFace : kProductFace;
+  controls_.firstCaption = face.first;
+  controls_.secondCaption = face.second;
+  controls_.thirdCaption = face.third;
+  log(face.logText);
   controls_.secondEnabled = true;
   controls_.thirdEnabled = true;
   controls_.systemSetupEnabled = true;

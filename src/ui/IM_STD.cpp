@@ -1,5 +1,7 @@
 #include "ui/IM_STD.h"
 
+#include "ui/PlacedWidgets.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -37,24 +39,6 @@ constexpr int kTargetX = kFirstControlX + 5 * kColumnStep;
 constexpr int kFactorX = kTargetX + kColumnStep;
 constexpr int kInstrumentX = kFactorX + kColumnStep;
 constexpr int kRowHeight = 26;
-
-QLineEdit* Box(QWidget* parent, QRect where) {
-  auto* box = new QLineEdit(parent);
-  box->setGeometry(where);
-  return box;
-}
-
-QLabel* Label(QWidget* parent, const QString& text, QRect where) {
-  auto* label = new QLabel(text, parent);
-  label->setGeometry(where);
-  return label;
-}
-
-QPushButton* Button(QWidget* parent, const QString& text, QRect where) {
-  auto* button = new QPushButton(text, parent);
-  button->setGeometry(where);
-  return button;
-}
 
 QTableWidgetItem* Cell(const QString& text) {
   auto* item = new QTableWidgetItem(text);

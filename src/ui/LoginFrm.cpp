@@ -20,6 +20,7 @@
 #include "ui/CULog.h"
 #include "ui/CliniExamFrm1.h"
 #include "ui/IM_STD.h"
+#include "ui/PlacedWidgets.h"
 #include "curves/CurveImport.h"
 
 namespace tubalyx::ui {
@@ -58,39 +59,26 @@ void TLoginFrm::buildMenus() {
   menuAbout_ = menuBar()->addAction("关于", this, &TLoginFrm::openAbout);
 }
 
-namespace {
-QPushButton* button(QWidget* parent, const QString& text, QRect where) {
-  auto* b = new QPushButton(text, parent);
-  b->setGeometry(where);
-  return b;
-}
-QLabel* label(QWidget* parent, const QString& text, QRect where) {
-  auto* l = new QLabel(text, parent);
-  l->setGeometry(where);
-  return l;
-}
-}  // namespace
-
 void TLoginFrm::buildControls() {
   auto* central = new QWidget(this);
   setCentralWidget(central);
   QFont titleFont = font();
   titleFont.setPointSize(20);
   titleFont.setBold(true);
-  label(central, "Tubalyx 检测系统", QRect(40, 20, 400, 40))->setFont(titleFont);
-  label(central, "——适用RVD动态试管检测仪", QRect(180, 62, 260, 24));
-  label(central, "For Win7,Win8,Win10", QRect(180, 86, 260, 20));
+  Label(central, "Tubalyx 检测系统", QRect(40, 20, 400, 40))->setFont(titleFont);
+  Label(central, "——适用RVD动态试管检测仪", QRect(180, 62, 260, 24));
+  Label(central, "For Win7,Win8,Win10", QRect(180, 86, 260, 20));
 
-  userLabel_ = label(central, "用户", QRect(40, 140, 50, 28));
+  userLabel_ = Label(central, "用户", QRect(40, 140, 50, 28));
   userPicker_ = new QComboBox(central);
   userPicker_->setGeometry(100, 140, 180, 28);
   userPicker_->setMaxVisibleItems(4);
-  passwordLabel_ = label(central, "密 码", QRect(40, 185, 50, 28));
+  passwordLabel_ = Label(central, "密 码", QRect(40, 185, 50, 28));
   passwordBox_ = new QLineEdit(central);
   passwordBox_->setGeometry(100, 185, 180, 28);
   passwordBox_->setEchoMode(QLineEdit::Password);
-  confirm_ = button(central, "确认", QRect(100, 230, 85, 32));
-  rewrite_ = button(central, "重写", QRect(195, 230, 85, 32));
+  confirm_ = Button(central, "确认", QRect(100, 230, 85, 32));
+  rewrite_ = Button(central, "重写", QRect(195, 230, 85, 32));
   connect(passwordBox_, &QLineEdit::returnPressed, confirm_, [this] { confirm_->setFocus(); });
   connect(confirm_, &QPushButton::clicked, this, &TLoginFrm::confirmLogin);
   connect(rewrite_, &QPushButton::clicked, passwordBox_, &QLineEdit::clear);
@@ -105,12 +93,12 @@ void TLoginFrm::buildControls() {
   connect(clinicalMode_, &QRadioButton::clicked, this, [this] { chooseMode(WorkMode::Clinical); });
   connect(productMode_, &QRadioButton::clicked, this, [this] { chooseMode(WorkMode::Product); });
 
-  first_ = button(central, "", QRect(340, 190, 300, 36));
-  second_ = button(central, "", QRect(340, 236, 300, 36));
-  third_ = button(central, "", QRect(340, 282, 300, 36));
-  exit_ = button(central, "退出", QRect(340, 328, 300, 36));
+  first_ = Button(central, "", QRect(340, 190, 300, 36));
+  second_ = Button(central, "", QRect(340, 236, 300, 36));
+  third_ = Button(central, "", QRect(340, 282, 300, 36));
+  exit_ = Button(central, "退出", QRect(340, 328, 300, 36));
   exit_->setToolTip("结束本次测试");
-  systemSetup_ = button(central, "系统设置", QRect(40, 328, 100, 32));
+  systemSetup_ = Button(central, "系统设置", QRect(40, 328, 100, 32));
   systemSetup_->setVisible(false);
   connect(first_, &QPushButton::clicked, this, &TLoginFrm::firstWorkButton);
   connect(second_, &QPushButton::clicked, this, &TLoginFrm::secondWorkButton);
@@ -118,12 +106,12 @@ void TLoginFrm::buildControls() {
   connect(exit_, &QPushButton::clicked, this, &TLoginFrm::close);
   connect(systemSetup_, &QPushButton::clicked, this, &TLoginFrm::openUserSetup);
 
-  scanPanel_ = label(central, "Scanning", first_->geometry());
+  scanPanel_ = Label(central, "Scanning", first_->geometry());
   scanPanel_->setAlignment(Qt::AlignCenter);
   scanPanel_->setAutoFillBackground(true);
   scanPanel_->setVisible(false);
-  status_ = label(central, "", QRect(40, 370, 400, 24));
-  hotSpot_ = label(central, "  ", QRect(678 - 24, 0, 24, 20));
+  status_ = Label(central, "", QRect(40, 370, 400, 24));
+  hotSpot_ = Label(central, "  ", QRect(678 - 24, 0, 24, 20));
   hotSpot_->installEventFilter(this);
 }
 
