@@ -92,7 +92,7 @@ WorkWindow MainSession::startAcquisition() {
 }
 
 void MainSession::searchProgress(const QString& scanText) {
-  controls_.scanPanelVisible = true;
+  controls_.scanPanelVisible = !scanText.isEmpty();  // an empty text hides the panel
   controls_.scanPanelText = scanText;
 }
 

@@ -253,7 +253,7 @@ bool TLoginFrm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TLoginFrm::closeEvent(QCloseEvent* event) {
-  if (!session_->mayClose()) {
+  if (!session_->mayClose() || search_.searching()) {
     event->ignore();
     return;
   }

@@ -71,6 +71,8 @@ TEST_F(MainSessionTest, SearchLocksTheWindowAndOneAcquisitionPerRun) {
   session.searchFinished(false);
   EXPECT_TRUE(session.mayClose());
   EXPECT_TRUE(session.controls().firstEnabled);
+  session.searchProgress("");
+  EXPECT_FALSE(session.controls().scanPanelVisible);
 
   session.startAcquisition();
   session.searchFinished(true);
