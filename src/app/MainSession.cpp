@@ -115,8 +115,7 @@ void MainSession::acquisitionClosed(WorkWindow which) {
   if (which == WorkWindow::ClinicalAcquisition) {
     controls_.menuUsersEnabled = true;
     controls_.menuAboutEnabled = true;
-    controls_.menuImportEnabled = true;
-    log("退出临床数据采集！");
+    controls_.menuImportEnabled = true;  // the window itself logs "退出临床数据采集！"
   } else {
     controls_.systemSetupEnabled = true;
   }

@@ -81,5 +81,4 @@ TEST_F(MainSessionTest, SearchLocksTheWindowAndOneAcquisitionPerRun) {
   EXPECT_TRUE(session.mayClose());
   EXPECT_FALSE(session.controls().firstEnabled);
   EXPECT_TRUE(session.controls().secondEnabled);
-  EXPECT_TRUE(texts().endsWith("退出临床数据采集！"));
 }
