@@ -50,6 +50,12 @@ char commandByte(const QString& t) {
   fail("fault command must be one character, 0x1A or any: " + t);
 }
 
+RunClock runClock(const QString& t) {
+  if (t.isEmpty() || t == "wall") return RunClock::Wall;
+  if (t == "readings") return RunClock::Readings;
+  fail("clock must be wall or readings: " + t);
+}
+
 FaultKind faultKind(const QString& t) {
   static const QMap<QString, FaultKind> kinds{{"late", FaultKind::Late},     {"split", FaultKind::Split},
                                               {"garble", FaultKind::Garble}, {"silent", FaultKind::Silent},
@@ -98,6 +104,9 @@ Scenario Scenario::load(const QString& path) {
   s.emptyReading = static_cast<int>(number(ini, "emptyReading", 0));
   s.wavelengthSetting = number(ini, "wavelengthSetting", 1) != 0;
   s.seed = static_cast<quint32>(number(ini, "seed", 1));
+  s.clock = runClock(text(ini, "clock"));
+  s.readingInterval = number(ini, "readingInterval", 10);
+  if (s.readingInterval <= 0) fail("readingInterval must be above 0");
   ini.endGroup();
 
   ini.beginGroup("temperature");

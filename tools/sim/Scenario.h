@@ -23,6 +23,10 @@ struct Tube {
 
 enum class FaultKind { Late, Split, Garble, Silent, Vanish };
 
+// What moves the run on: the scaled wall clock, or the readings commands themselves (each
+// one `readingInterval` seconds later than the one before, however late the program asks).
+enum class RunClock { Wall, Readings };
+
 struct Fault {
   FaultKind kind = FaultKind::Late;
   char command = 0;    // 0: any command
@@ -47,6 +51,8 @@ struct Scenario {
   QMap<int, Tube> tubes;  // by well
   QList<Fault> faults;
   quint32 seed = 1;
+  RunClock clock = RunClock::Wall;
+  double readingInterval = 10;  // run seconds between readings commands (RunClock::Readings)
 
   // Throws std::runtime_error naming the problem.
   static Scenario load(const QString& path);

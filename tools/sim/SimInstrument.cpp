@@ -42,7 +42,10 @@ SimInstrument::SimInstrument(Scenario scenario, PtyPort& port, double timeScale,
 
 double SimInstrument::uptimeSeconds() const { return uptime_.elapsed() / timeScale_ / 1000.0; }
 
+// On the readings clock the n-th readings answer, and every presence answer after it until
+// the next one, shows the tubes at n intervals: the time the program gives its n-th reading.
 double SimInstrument::runSeconds() const {
+  if (scenario_.clock == RunClock::Readings) return readingsAnswered_ * scenario_.readingInterval;
   return runStartMs_ ? (uptime_.elapsed() - *runStartMs_) / timeScale_ / 1000.0 : 0.0;
 }
 
@@ -148,8 +151,8 @@ QByteArray SimInstrument::moduleAnswer() const {
 }
 
 QByteArray SimInstrument::readingsAnswer() {
-  const double t = runSeconds();
   const int index = ++readingsAnswered_;
+  const double t = runSeconds();
   QByteArray answer = scenario_.header ? segment("RVD128") : QByteArray();
   QStringList traced;
   QByteArray body;

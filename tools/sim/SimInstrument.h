@@ -48,7 +48,7 @@ class SimInstrument : public QObject {
   QElapsedTimer uptime_;
   std::optional<qint64> runStartMs_;  // uptime of the first readings request
   QHash<char, int> occurrences_;
-  int readingsAnswered_ = 0;
+  int readingsAnswered_ = 0;  // readings commands so far, answers lost to a fault included
   bool settingMode_ = false;
   int wavelength_ = 405;
   QFile traceFile_;
