@@ -37,7 +37,7 @@ namespace {
 
 constexpr double kScale = 0.02;
 // The simulated tubes: lg(95 % onset) = 3.6 - 0.45 lg(C pg/mL), then falling at 0.2 per minute.
-constexpr double kSimA = 3.6, kSimB = -0.45, kSlope = 0.2;
+constexpr double kSimA = 3.6, kSimB = -0.45, kSlope = 0.2, kBaseline = 3000;
 // The stored curves (C in ng/mL, as the curve table keeps glucan): one line for every threshold.
 constexpr double kCurveA = 2.25, kCurveB = -0.45;
 
@@ -49,23 +49,66 @@ struct Planned {
 const std::vector<Planned> kPlan = {{1, 2, 20}, {3, 2, 80}, {5, 2, 200}, {7, 1, 50}};
 
 QString Scenario() {
-  QString ini = "[instrument]\nserial=RVD-1801-0001\nmodules=4\nheader=1\n[temperature]\npoints=0:37.0\n"
-                "[curves]\nglucan=3.6 -0.45\n";
+  QString ini = "[instrument]\nserial=RVD-1801-0001\nmodules=4\nheader=1\nclock=readings\n"
+                "[temperature]\npoints=0:37.0\n[curves]\nglucan=3.6 -0.45\n";
   for (const Planned& p : kPlan)
     for (int j = 0; j < p.tubes; ++j)
-      ini += QString("[well.%1]\nbaseline=3000\ncurve=glucan\nconc=%2\nslope=0.2\nnoise=0\n").arg(p.tube + j).arg(p.pgPerMl);
-  // Pulled after 20 minutes; a tube for 10 minutes in well 10, which no sample names; two
-  // readings answers lost.
+      ini += QString("[well.%1]\nbaseline=%2\ncurve=glucan\nconc=%3\nslope=0.2\nnoise=0\n")
+                 .arg(p.tube + j)
+                 .arg(kBaseline)
+                 .arg(p.pgPerMl);
+  // Pulled after 20 minutes; a tube for 10 minutes in well 10, which no sample names; the
+  // 100th and 101st readings answers lost.
   ini += "[well.8]\nbaseline=3000\ncurve=glucan\nconc=20\nslope=0.2\nremove=1200\n"
          "[well.10]\nbaseline=3000\ncurve=glucan\nconc=20\nslope=0.2\nremove=600\n"
          "[fault.1]\nkind=silent\ncommand=4\nfrom=100\ncount=2\n";
   return ini;
 }
 
-// The 90 % onset on the program's clock: reading i is taken 10·(i-1) s after the first answer.
-double Expected90(double pgPerMl) {
-  const double onset95 = std::pow(10.0, kSimA + kSimB * std::log10(pgPerMl));
-  return onset95 + 60 * std::log(0.10 / 0.05) / kSlope + 10;
+double Onset95(double pgPerMl) { return std::pow(10.0, kSimA + kSimB * std::log10(pgPerMl)); }
+
+// The simulated tube's relative reading: it already sinks a little before its 95 % onset.
+double SimRelative(double pgPerMl, double seconds) {
+  return 1 - 0.05 * std::exp(kSlope / 60 * (seconds - Onset95(pgPerMl)));
+}
+
+// The answer (1-based) each stored reading of a well came from: the first later answer that
+// carries its value. Shorter than the readings when one of them was never sent.
+std::vector<int> SourceAnswers(const Readings& stored, const SimulatedInstrument::Sent& sent, int well) {
+  std::vector<int> sources;
+  qsizetype answer = 0;
+  for (int k = 1; k <= stored.count(); ++k) {
+    while (answer < sent.readings.size() && sent.readings[answer][well - 1] != stored.at(k)) ++answer;
+    if (answer == sent.readings.size()) break;
+    sources.push_back(int(++answer));
+  }
+  return sources;
+}
+
+struct Onset {
+  double seconds;  // on the program's clock
+  double bound;    // what rounding allows
+};
+
+// The 90 % onset the program must find for a tube, given the answers its readings came from.
+// The n-th answer shows the tube at 10·n s and the program dates its reading i at 10·i s, so
+// each answer lost before the crossing makes the onset 10 s early.
+Onset Expected90(double pgPerMl, const std::vector<int>& sources) {
+  const auto relative = [&](int reading) { return SimRelative(pgPerMl, 10.0 * sources[reading - 1]); };
+  const double baseline = (relative(13) + relative(14) + relative(15)) / 3;
+  const double drop = 1 - 0.9 * baseline;
+  const double perSecond = kSlope / 60;
+  const double crossing = Onset95(pgPerMl) + std::log(drop / 0.05) / perSecond;
+  size_t before = 1;  // the last reading taken before the crossing
+  while (before < sources.size() && 10.0 * sources[before] <= crossing) ++before;
+  EXPECT_EQ(sources.at(before), sources[before - 1] + 1) << "an answer lost across the crossing";
+  const int lost = sources[before - 1] - int(before);
+  // Whole readings are up to 0.5 off, their baseline too, so reading − 0.9·baseline is up to
+  // 0.95 off; the curve falls kBaseline·drop·perSecond a second there. The onset is rounded
+  // to a whole second (0.5), and the straight line between readings 10 s apart misses the
+  // bending curve by at most 10²/8·perSecond seconds, times e^(10·perSecond) as the bend grows.
+  const double bound = 0.5 + 0.95 / (kBaseline * drop * perSecond) + 12.5 * perSecond * std::exp(10 * perSecond);
+  return {crossing - 10 * lost, bound};
 }
 
 // Where a tube's readings first cross 90 % of their baseline (readings 13 to 15), interpolated.
@@ -137,7 +180,8 @@ TEST_F(ClinicalEndToEnd, KnownConcentrationsAreStoredWithTheirReadings) {
   ASSERT_TRUE(window.fillSingle());
 
   window.startRun();
-  ASSERT_TRUE(RunEventsUntil([&] { return !window.stopButton()->isEnabled(); }, 240000));
+  ASSERT_TRUE(RunEventsUntil([&] { return !window.stopButton()->isEnabled(); }, 240000))
+      << "readings answers: " << sim.sent().readings.size() << ", simulator running: " << sim.running();
   EXPECT_TRUE(prompter.wasTold("采集时间到! "));
   QStringList logged;
   for (const LogEntry& entry : log.entriesNewestFirst()) logged << entry.text;
@@ -173,23 +217,23 @@ TEST_F(ClinicalEndToEnd, KnownConcentrationsAreStoredWithTheirReadings) {
     EXPECT_TRUE(row["实测值"].endsWith(" pg/mL"));
     const double measured = ParseDecimal(row["实测值"].chopped(6)).value_or(-1);
     EXPECT_NEAR(measured, ConcentrationAt(meanTime), 0.051);
-    // Against the scenario: the scaled clock of a loaded machine stretches the time between
-    // readings a little, so the known concentration is met within a wider band.
-    EXPECT_NEAR(meanTime, Expected90(planned->pgPerMl), 0.15 * Expected90(planned->pgPerMl));
 
     // The record holds the same result and the readings the instrument sent, in order.
     EXPECT_EQ(record[0], row["姓名"]);
     EXPECT_EQ(record[19], row["实测值"]);
+    std::vector<int> sources;
     for (int j = 0; j < planned->tubes; ++j) {
       const Readings stored = Readings::parse(record[21 + j]);
       EXPECT_EQ(stored.count(), 360);
-      int answer = 0;
-      for (int k = 1; k <= stored.count(); ++k) {
-        while (answer < sent.readings.size() && sent.readings[answer][planned->tube + j - 1] != stored.at(k)) ++answer;
-        ASSERT_LT(answer, sent.readings.size()) << "reading " << k << " of tube " << planned->tube + j;
-        ++answer;
-      }
+      sources = SourceAnswers(stored, sent, planned->tube + j);
+      ASSERT_EQ(int(sources.size()), stored.count()) << "a reading of tube " << planned->tube + j << " was never sent";
     }
+    // Against the scenario: the instrument moves on with every readings answer, so the onset
+    // is met to within rounding, and so is the known concentration through the stored curve.
+    const Onset expected = Expected90(planned->pgPerMl, sources);
+    EXPECT_NEAR(meanTime, expected.seconds, expected.bound);
+    EXPECT_NEAR(measured, ConcentrationAt(expected.seconds),
+                ConcentrationAt(expected.seconds - expected.bound) - ConcentrationAt(expected.seconds) + 0.051);
   }
 }
 
