@@ -75,3 +75,21 @@ TEST_F(LoginFrmTest, CloseIsRefusedWhileAnAcquisitionWindowIsOpen) {
   EXPECT_FALSE(window->close());
   EXPECT_FALSE(QFile::exists(folder.paths().exitCopy()));
 }
+
+TEST_F(LoginFrmTest, ASecondStartKeepsTheDatabaseAndTheLogOfTheFirst) {
+  {
+    auto window = start();
+    window->passwordBox()->setText(ResultsDatabase::defaultAdminPassword());
+    window->confirmLogin();
+    ASSERT_TRUE(window->close());
+  }
+  prompter.clear();
+  auto window = start();
+  EXPECT_TRUE(prompter.wasTold("数据初始化完成..."));
+  EXPECT_EQ(window->userPicker()->currentText(), "TEVO");
+  ui::TCULog viewer(*window->shared().log);
+  QStringList texts;
+  for (int row = 0; row < viewer.rowCount(); ++row) texts << viewer.cell(row, 3);
+  EXPECT_EQ(texts.count("点击临床检查！"), 1);  // written in the first run, still there
+  EXPECT_EQ(texts.last(), "软件版本：3.0.0.10");  // the oldest entry: the first run's login
+}
