@@ -7,6 +7,7 @@
 #include "TempDataFolder.h"
 #include "app/Prompter.h"
 #include "app/Startup.h"
+#include "app/Version.h"
 #include "db/ResultsDatabase.h"
 #include "log/OperationLog.h"
 #include "ui/CULog.h"
@@ -91,5 +92,5 @@ TEST_F(LoginFrmTest, ASecondStartKeepsTheDatabaseAndTheLogOfTheFirst) {
   QStringList texts;
   for (int row = 0; row < viewer.rowCount(); ++row) texts << viewer.cell(row, 3);
   EXPECT_EQ(texts.count("点击临床检查！"), 1);  // written in the first run, still there
-  EXPECT_EQ(texts.last(), "软件版本：3.0.0.10");  // the oldest entry: the first run's login
+  EXPECT_EQ(texts.last(), "软件版本：" + FileVersionText());  // the oldest entry: the first run's login
 }
