@@ -23,7 +23,7 @@ inline std::vector<CliniExamStdRow> Curves() {
   std::vector<CliniExamStdRow> rows;
   for (const char* threshold : {"94", "90", "85", "4500"}) {
     CliniExamStdRow row;
-    row.item = kLipoItem;
+    row.item = kEndotoxinItem;
     row.lot = row.kitLot = "LPS1705";
     row.threshold = threshold;
     row.a = QString(threshold) == "4500" ? "0" : "3";
@@ -63,7 +63,7 @@ struct FullRun {
         table(prompter, {}),
         run(table, judge, clock, prompter, "王") {
     form.setWellCount(kWellCount);
-    form.fields.item = kLipoItem;
+    form.fields.item = kEndotoxinItem;
     form.fields.lot = "LPS1705";
     form.fields.testDate = "2017-05-12";
     for (int s = 0; s < kWellCount / 2; ++s) {

@@ -4,6 +4,7 @@
 #include "app/Prompter.h"
 #include "clinical/TubeTable.h"
 #include "instrument/TubePresence.h"
+#include "kinetics/AssayItems.h"
 #include "kinetics/CurveShape.h"
 #include "log/OperationLog.h"
 
@@ -153,8 +154,8 @@ void ClinicalRun::judge(const RunSample& sample) {
   if (rows == 0) return;
   const WellReadingTable& first = wells_[p - 1];
   const QString& item = table_.cell(p, TubeColumn::Item);
-  const int itemSeconds = item == QStringLiteral("真菌葡聚糖") ? kGlucanSeconds
-                          : item == QStringLiteral("脂多糖")    ? kRunSeconds
+  const int itemSeconds = item == kGlucanItem ? kGlucanSeconds
+                          : item == kEndotoxinItem    ? kRunSeconds
                                                                 : 0;
   bool fallen = first.count() > 0;
   bool timeOver = itemSeconds > 0;

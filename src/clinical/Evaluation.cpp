@@ -3,6 +3,7 @@
 #include <map>
 
 #include "clinical/RunLength.h"
+#include "kinetics/AssayItems.h"
 #include "kinetics/ClinicalConcentration.h"
 #include "kinetics/ClinicalRange.h"
 #include "kinetics/NumberText.h"
@@ -22,8 +23,8 @@ constexpr double kAbnormalRatio = 4;
 // The unit part of a kinetic result (" EU/mL", " pg/mL").
 constexpr int kUnitLength = 6;
 
-bool IsLipo(const QString& item) { return item.contains(QStringLiteral("脂多糖")); }
-bool IsGlucan(const QString& item) { return item.contains(QStringLiteral("真菌葡聚糖")); }
+bool IsLipo(const QString& item) { return item.contains(kEndotoxinWord); }
+bool IsGlucan(const QString& item) { return item.contains(kGlucanItem); }
 
 struct AtThreshold {
   int meanTime = 0;

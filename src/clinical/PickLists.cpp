@@ -2,6 +2,7 @@
 
 #include "app/DataPaths.h"
 #include "app/NarrowText.h"
+#include "kinetics/AssayItems.h"
 #include "log/TextLog.h"
 
 namespace tubalyx {
@@ -48,7 +49,7 @@ QStringList ListWithCurrentFirst(const QString& current, const QStringList& entr
 void SavePickLists(const DataPaths& paths, const QString& currentOperator, const QStringList& operators,
                    const QString& currentDoctor, const QStringList& doctors, const QString& item,
                    int sampleKindIndex) {
-  if (item == QStringLiteral("真菌葡聚糖"))
+  if (item == kGlucanItem)
     WriteOrReport(ItemFile(paths), {QString::number(sampleKindIndex)});
   WriteOrReport(DoctorFile(paths), ListWithCurrentFirst(currentDoctor, doctors));
   WriteOrReport(OperatorFile(paths), ListWithCurrentFirst(currentOperator, operators));

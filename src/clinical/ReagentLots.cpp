@@ -27,7 +27,7 @@ ReagentLotLists CollectReagentLots(const QList<CliniExamStdRow>& curves) {
   ReagentLotLists lists;
   for (const CliniExamStdRow& row : curves) {
     const QString lot = LotForComparison(row.lot);
-    if (row.item.contains(QStringLiteral("脂多糖")) && lot.contains(QStringLiteral("LPS")))
+    if (row.item.contains(kEndotoxinWord) && lot.contains(QStringLiteral("LPS")))
       AddOnce(lists.lipo, lot);
     if (row.item.contains(QStringLiteral("葡聚糖")) && lot.contains(QStringLiteral("BG")))
       AddOnce(lists.glucan, lot);

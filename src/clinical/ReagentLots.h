@@ -7,11 +7,9 @@
 #include <QStringList>
 
 #include "db/CliniExamStdRow.h"
+#include "kinetics/AssayItems.h"
 
 namespace tubalyx {
-
-inline const QString kLipoItem = QStringLiteral("脂多糖");
-inline const QString kGlucanItem = QStringLiteral("真菌葡聚糖");
 
 struct ReagentLotLists {
   QStringList lipo;    // lots of lipopolysaccharide curves ("LPS..."), each once

@@ -37,7 +37,7 @@ void SetupForm::chooseItem(const QString& item, const QString& rememberedGlucanK
     unitLabel = QStringLiteral("pg/mL");
     fields.sampleKind = rememberedGlucanKind;
     setLot(glucanLot);
-  } else if (item == kLipoItem) {
+  } else if (item == kEndotoxinItem) {
     fields.validity = lipoValidity;
     unitLabel = QStringLiteral("EU/mL");
     if (fields.sampleKind == QStringLiteral("血清")) fields.sampleKind = QStringLiteral("血浆");

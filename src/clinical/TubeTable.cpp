@@ -17,7 +17,7 @@ QString IdentityOf(const Cells& cells) {
   return key;
 }
 
-bool IsLipo(const SampleFields& f) { return f.item.contains(QStringLiteral("脂多糖")); }
+bool IsLipo(const SampleFields& f) { return f.item.contains(kEndotoxinWord); }
 
 QString ReceiveTimeText(const SampleFields& f) {
   return f.receiveDate.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
@@ -260,7 +260,7 @@ void TubeTable::loadRow(const Row& row, SampleFields& f) {
   f.bed = row[TubeColumn::Bed];
   f.sampleNumber = row[TubeColumn::SampleNumber];
   f.dilution = row[TubeColumn::Dilution];
-  f.item = row[TubeColumn::Item].contains(QStringLiteral("脂多糖")) ? kLipoItem : kGlucanItem;
+  f.item = row[TubeColumn::Item].contains(kEndotoxinWord) ? kEndotoxinItem : kGlucanItem;
   f.qcPotency = row[TubeColumn::QcPotency];
   const QString& kind = row[TubeColumn::SampleKind];
   f.sampleKind = kind.contains(QStringLiteral("血浆"))   ? QStringLiteral("血浆")

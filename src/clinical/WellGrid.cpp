@@ -2,6 +2,7 @@
 
 #include "clinical/ClinicalRun.h"
 #include "clinical/TubeTable.h"
+#include "kinetics/AssayItems.h"
 #include "log/TextLog.h"
 
 namespace tubalyx {
@@ -32,7 +33,7 @@ WellMarkers ComputeWellMarkers(const ClinicalRun& run, const TubeTable& table) {
     const QString& item = table.cell(w, TubeColumn::Item);
     const WellReadingTable& well = run.well(w);
     if (item.isEmpty() || well.count() < 1) continue;
-    QString marker = item.contains(QStringLiteral("脂多糖")) ? QStringLiteral("L")
+    QString marker = item.contains(kEndotoxinWord) ? QStringLiteral("L")
                      : item.contains(QStringLiteral("葡聚糖")) ? QStringLiteral("B")
                                                                : QString();
     const int second = well.count() > 1 ? well.at(2) : 400;

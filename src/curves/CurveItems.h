@@ -2,10 +2,9 @@
 // The two clinical test items and how a reagent lot tells which one it belongs to.
 #include <QString>
 
-namespace tubalyx {
+#include "kinetics/AssayItems.h"
 
-inline const QString kGlucanItem = QStringLiteral("真菌葡聚糖");
-inline const QString kEndotoxinItem = QStringLiteral("脂多糖");
+namespace tubalyx {
 
 // The item of a lot code: glucan when the decoded lot holds "BG", else endotoxin when it holds
 // "LPS"; empty when the code does not decode to either.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "kinetics/AssayItems.h"
 #include "kinetics/CurveShape.h"
 #include "kinetics/NumberText.h"
 #include "kinetics/OnsetTime.h"
@@ -12,8 +13,6 @@ namespace tubalyx {
 
 namespace {
 
-const QString kEndotoxinWord = QStringLiteral("脂多糖");
-const QString kGlucanWord = QStringLiteral("葡聚糖");
 const QString kEndotoxinUnit = QStringLiteral("EU/mL");
 const QString kGlucanUnit = QStringLiteral("pg/mL");
 constexpr double kEndotoxinOdLower = 0.0025;

@@ -1,5 +1,6 @@
 #include "kinetics/ClinicalRange.h"
 
+#include "kinetics/AssayItems.h"
 #include "kinetics/NumberText.h"
 
 namespace tubalyx {
@@ -13,7 +14,7 @@ QString ClinicalRange::aboveText(double dilution) const {
 }
 
 ClinicalRange RangeLimits(const QString& item) {
-  if (item.contains(QStringLiteral("真菌葡聚糖"))) return {5, 500, QStringLiteral(" pg/mL")};
+  if (item.contains(kGlucanItem)) return {5, 500, QStringLiteral(" pg/mL")};
   return {0.0025, 0.25, QStringLiteral(" EU/mL")};
 }
 

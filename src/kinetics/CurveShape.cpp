@@ -1,5 +1,6 @@
 #include "kinetics/CurveShape.h"
 
+#include "kinetics/AssayItems.h"
 #include "kinetics/OnsetTime.h"
 #include "log/TextLog.h"
 
@@ -7,8 +8,6 @@ namespace tubalyx {
 
 namespace {
 constexpr int kChordStart = 30;
-const QString kGlucanWord = QStringLiteral("葡聚糖");
-const QString kEndotoxinWord = QStringLiteral("脂多糖");
 
 double Percent(const Readings& readings, int i, double yav) { return 100.0 * readings.at(i) / yav; }
 

@@ -185,7 +185,7 @@ QWidget* TCliniExamFrm1::buildSetupSheet() {
   dilution_ = TextBox(14);
   dilution_->setText(QStringLiteral("10"));
   item_ = new QComboBox;
-  item_->addItems({kLipoItem, kGlucanItem});
+  item_->addItems({kEndotoxinItem, kGlucanItem});
   item_->setCurrentIndex(-1);
   qcPotency_ = TextBox(10);
   unitLabel_ = new QLabel(QStringLiteral("EU/mL"));

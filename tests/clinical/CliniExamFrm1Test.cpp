@@ -30,7 +30,7 @@ class CliniExamFrm1Test : public ::testing::Test {
     ConfigureTextLogs(folder.paths().databaseFolder());
     folder.paths().createFolders();
     database.start();
-    StoreKineticCurves(database.db(), kLipoItem, "LPS1705", "3", "-0.3", "0.01");
+    StoreKineticCurves(database.db(), kEndotoxinItem, "LPS1705", "3", "-0.3", "0.01");
     state.loginUser = "王";
     state.instrumentSerial = "RVD-32-0017";
     window = std::make_unique<ui::TCliniExamFrm1>(database.db(), folder.paths(), state, settings, prompter, serial);
@@ -60,7 +60,7 @@ class CliniExamFrm1Test : public ::testing::Test {
 
 TEST_F(CliniExamFrm1Test, FillingFromTheControls) {
   EXPECT_EQ(window->form().lipoLots(), QStringList{"LPS1705"});
-  window->chooseItem(kLipoItem);
+  window->chooseItem(kEndotoxinItem);
   EXPECT_EQ(field<QLineEdit>("试剂批号")->text(), "LPS1705");
   EXPECT_EQ(field<QLineEdit>("有效期")->text(), "2019-04");
   field<QComboBox>("姓名")->setCurrentText("张三");
@@ -79,7 +79,7 @@ TEST_F(CliniExamFrm1Test, FillingFromTheControls) {
 }
 
 TEST_F(CliniExamFrm1Test, BatchFillingFromTheControls) {
-  window->chooseItem(kLipoItem);
+  window->chooseItem(kEndotoxinItem);
   field<QSpinBox>("管号")->setValue(1);
   field<QLineEdit>("批量前缀")->setText("P");
   field<QSpinBox>("批量起始")->setValue(1);
@@ -96,7 +96,7 @@ TEST_F(CliniExamFrm1Test, BatchFillingFromTheControls) {
 }
 
 TEST_F(CliniExamFrm1Test, ClosingIsRefusedWhileARunGoesOn) {
-  window->chooseItem(kLipoItem);
+  window->chooseItem(kEndotoxinItem);
   window->startRun();
   EXPECT_TRUE(window->stopButton()->isEnabled());
   EXPECT_FALSE(window->close());

@@ -102,7 +102,7 @@ class ClinicalRunTest : public RunFixtureBase, public ::testing::Test {
 TEST_F(ClinicalRunTest, EachSampleIsStoredAtItsOwnMeasuringTime) {
   fill(1, "甲", kGlucanItem, 1);
   fill(3, "乙", kGlucanItem, 1);
-  fill(5, "丙", kLipoItem, 2);
+  fill(5, "丙", kEndotoxinItem, 2);
   fill(8, "丁", kGlucanItem, 1);  // too turbid: never stored
   const auto turbid = [](int i) { return i < 4 ? 200 : 1000; };
   const int ticks = runCycles({{1, 1, Falling}, {3, 121, Falling}, {5, 1, Falling}, {6, 2, Falling}, {8, 1, turbid}},

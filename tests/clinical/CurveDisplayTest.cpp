@@ -69,7 +69,7 @@ TEST_F(WellGridTest, MarkersAndColours) {
   ClinicalRun run(table, judge, clock, prompter, "王");
   fill(1, "清", kGlucanItem, 1);
   fill(2, "浊", kGlucanItem, 1);
-  fill(3, "升", kLipoItem, 1);
+  fill(3, "升", kEndotoxinItem, 1);
   run.start();
   for (int q = 1; q <= 20; ++q) {
     CycleData cycle;

@@ -64,7 +64,7 @@ std::vector<CliniExamStdRow> With(std::vector<CliniExamStdRow> rows, More... mor
 }
 
 TEST(Evaluation, JudgingRules) {
-  const QString lipo = kLipoItem, glucan = kGlucanItem;
+  const QString lipo = kEndotoxinItem, glucan = kGlucanItem;
   const Readings tube = Falling(450, 5, 300);
   const Readings neverGlucan = Falling(360, 50.0 / 260, 0);  // 1000 down to 950 at reading 360
   const Readings neverLipo = Falling(450, 0, 0);
@@ -103,12 +103,12 @@ TEST(Evaluation, JudgingRules) {
 }
 
 TEST(Evaluation, ReplicateSpreadGivesTheVariationOfTheJudgedTimes) {
-  const ClinicalCurveSet curves(Kinetic(kLipoItem, 0.04, 0.03, 0.02));
+  const ClinicalCurveSet curves(Kinetic(kEndotoxinItem, 0.04, 0.03, 0.02));
   const SiteSettings settings;
   const ClinicalConcentration concentration(curves, settings);
   const Evaluation evaluation(concentration, "");
   // 90 % reached at 1200 s and, at half the slope, at 1400 s: mean 1300, CV 10.879 %.
-  const SampleInput input{"10", kLipoItem, "血浆", "LOT", 1, {Falling(450, 5, 300), Falling(450, 2.5, 300), {}}};
+  const SampleInput input{"10", kEndotoxinItem, "血浆", "LOT", 1, {Falling(450, 5, 300), Falling(450, 2.5, 300), {}}};
   const SampleResult r = evaluation.evaluate(input);
   EXPECT_EQ(r.meanTime, "1300");
   EXPECT_EQ(r.cv, "10.879");

@@ -30,7 +30,7 @@ class SampleStoreTest : public ::testing::Test {
   static RunSample Sample(const QString& name, int tube) {
     RunSample s;
     s.firstRow = tube;
-    s.record = {QString::number(tube), name, "男", "20", "B1", "内科", "Z1", "3", "S7", "10", kLipoItem, "",
+    s.record = {QString::number(tube), name, "男", "20", "B1", "内科", "Z1", "3", "S7", "10", kEndotoxinItem, "",
                 "2017-05-12", "血浆", "李医生", "2019-04", "LPS1705", "王", "2", "17-32-001", "张", "2017-05-12 08:00:00",
                 "", ""};
     std::vector<std::int32_t> values;
@@ -80,7 +80,7 @@ TEST_F(SampleStoreTest, SampleIsAppendedAndCommittedAtOnce) {
   EXPECT_EQ(rows[0]["数据串3"], "2");
   EXPECT_EQ(rows[0]["数据串1"], "");
   EXPECT_EQ(rows[0]["DataFilePath"], "\\Clini\\201705\\2017-05-12_083015.dat");
-  EXPECT_EQ(rows[0]["平均时间"], store.recordLines(sample, evaluation.evaluate({"10", kLipoItem, "血浆", "LPS1705", 5,
+  EXPECT_EQ(rows[0]["平均时间"], store.recordLines(sample, evaluation.evaluate({"10", kEndotoxinItem, "血浆", "LPS1705", 5,
                                                                               sample.tubes})).at(18));
 
   store.store(Sample("李四", 7));

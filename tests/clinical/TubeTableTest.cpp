@@ -29,9 +29,9 @@ class TubeTableTest : public ::testing::Test {
  protected:
   TubeTableTest() : table(prompter, hooks()) {
     form.setWellCount(32);
-    form.loadCurves({Curve("LPS170501", kLipoItem, "94", "LPS170501"), Curve("LPS170501", kLipoItem, "90", "LPS170501"),
+    form.loadCurves({Curve("LPS170501", kEndotoxinItem, "94", "LPS170501"), Curve("LPS170501", kEndotoxinItem, "90", "LPS170501"),
                      Curve("BG171201", "真菌葡聚糖", "90", "BG171201")});
-    form.chooseItem(kLipoItem, "血清");
+    form.chooseItem(kEndotoxinItem, "血清");
     form.fields.testDate = "2017-05-12";
     form.fields.operatorName = "王";
     form.fields.name = "张三";
@@ -226,16 +226,16 @@ TEST(ReagentLots, ValidityAndListsFromCurves) {
   EXPECT_EQ(GlucanLotValidity("BG1712"), "2019-11");
   EXPECT_EQ(LipoLotValidity("LPS1705"), "2019-04");
 
-  const QList<CliniExamStdRow> curves = {Curve(EncodeLot("LPS1705"), kLipoItem, "94", ""),
-                                         Curve("LPS1705", kLipoItem, "90", ""), Curve("BG1", "真菌葡聚糖", "90", ""),
-                                         Curve("XX", kLipoItem, "90", "")};
+  const QList<CliniExamStdRow> curves = {Curve(EncodeLot("LPS1705"), kEndotoxinItem, "94", ""),
+                                         Curve("LPS1705", kEndotoxinItem, "90", ""), Curve("BG1", "真菌葡聚糖", "90", ""),
+                                         Curve("XX", kEndotoxinItem, "90", "")};
   const ReagentLotLists lists = CollectReagentLots(curves);
   EXPECT_EQ(lists.lipo, QStringList{"LPS1705"});
   EXPECT_EQ(lists.glucan, QStringList{"BG1"});
 }
 
 TEST(ReagentLots, SingleTubeKitsAndThe95Curve) {
-  CliniExamStdRow marked = Curve(EncodeLot("LPS170501"), kLipoItem, BlockScramble("95"), "K1");
+  CliniExamStdRow marked = Curve(EncodeLot("LPS170501"), kEndotoxinItem, BlockScramble("95"), "K1");
   marked.correlation = EncodeLot("S1");
   marked.b = BlockScramble("-1.5S1");
   EXPECT_EQ(ParallelCountForKit({marked}), 1);
@@ -244,10 +244,10 @@ TEST(ReagentLots, SingleTubeKitsAndThe95Curve) {
   EXPECT_EQ(ParallelCountForKit({plain}), 2);
   EXPECT_EQ(ParallelCountForKit({}), 2);
 
-  EXPECT_TRUE(KitHas95Curve({marked}, "LPS170501", kLipoItem));
+  EXPECT_TRUE(KitHas95Curve({marked}, "LPS170501", kEndotoxinItem));
   EXPECT_FALSE(KitHas95Curve({marked}, "LPS170501", "真菌葡聚糖"));
-  CliniExamStdRow textThreshold = Curve("LPS9", kLipoItem, "x", "");
-  EXPECT_TRUE(KitHas95Curve({textThreshold}, "LPS9", kLipoItem));
+  CliniExamStdRow textThreshold = Curve("LPS9", kEndotoxinItem, "x", "");
+  EXPECT_TRUE(KitHas95Curve({textThreshold}, "LPS9", kEndotoxinItem));
 }
 
 TEST(PickListFiles, SavedWithCurrentFirstAndGlucanKindRemembered) {
@@ -259,7 +259,7 @@ TEST(PickListFiles, SavedWithCurrentFirstAndGlucanKindRemembered) {
   EXPECT_EQ(RememberedGlucanSampleKind(folder.paths()), "血清");
   SavePickLists(folder.paths(), "王", {}, "", {}, "真菌葡聚糖", 0);
   EXPECT_EQ(RememberedGlucanSampleKind(folder.paths()), "血浆");
-  SavePickLists(folder.paths(), "王", {}, "", {}, kLipoItem, 2);  // only glucan writes item.ini
+  SavePickLists(folder.paths(), "王", {}, "", {}, kEndotoxinItem, 2);  // only glucan writes item.ini
   EXPECT_EQ(RememberedGlucanSampleKind(folder.paths()), "血浆");
 
   SetupForm form;
