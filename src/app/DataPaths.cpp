@@ -17,7 +17,6 @@ QString DataPaths::databaseFolder() const { return root_ + "/DataBaseFiles"; }
 QString DataPaths::inDatabaseFolder(const QString& name) const { return databaseFolder() + "/" + name; }
 QString DataPaths::resultsDatabase() const { return inDatabaseFolder("Tubalyx_3.mdb"); }
 QString DataPaths::exitCopy() const { return inDatabaseFolder("temp.dat"); }
-QString DataPaths::compactionTemp() const { return root_ + "/Temp.mdb"; }
 QString DataPaths::logDatabase() const { return inDatabaseFolder("CULog.db"); }
 QString DataPaths::errorLog() const { return inDatabaseFolder("error.txt"); }
 QString DataPaths::rawReplyLog() const { return inDatabaseFolder("Temp_C.txt"); }

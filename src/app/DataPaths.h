@@ -17,7 +17,6 @@ class DataPaths {
   QString databaseFolder() const;   // DataBaseFiles
   QString resultsDatabase() const;  // DataBaseFiles/Tubalyx_3.mdb
   QString exitCopy() const;         // DataBaseFiles/temp.dat
-  QString compactionTemp() const;   // Temp.mdb in the data folder itself
   QString logDatabase() const;      // DataBaseFiles/CULog.db
   QString errorLog() const;         // DataBaseFiles/error.txt
   QString rawReplyLog() const;      // DataBaseFiles/Temp_C.txt

@@ -9,7 +9,14 @@ namespace tubalyx::NarrowText {
 
 namespace {
 constexpr const char* kCodePage = "GBK";
+
+bool appendRawLine(const QString& path, const QByteArray& line) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+  const QByteArray bytes = line + "\r\n";
+  return file.write(bytes) == bytes.size() && file.flush();
 }
+}  // namespace
 
 QByteArray encode(const QString& text) {
   QStringEncoder encoder(kCodePage);
@@ -62,13 +69,6 @@ bool writeLines(const QString& path, const QStringList& lines, QString* error) {
   raw.reserve(lines.size());
   for (const QString& line : lines) raw << encode(line);
   return writeRawLines(path, raw, error);
-}
-
-bool appendRawLine(const QString& path, const QByteArray& line) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-  const QByteArray bytes = line + "\r\n";
-  return file.write(bytes) == bytes.size() && file.flush();
 }
 
 bool appendLine(const QString& path, const QString& line) { return appendRawLine(path, encode(line)); }

@@ -24,6 +24,5 @@ bool writeLines(const QString& path, const QStringList& lines, QString* error = 
 
 // Opens, appends one line with CR LF, closes: a crash loses at most that line.
 bool appendLine(const QString& path, const QString& line);
-bool appendRawLine(const QString& path, const QByteArray& line);
 
 }  // namespace tubalyx::NarrowText
