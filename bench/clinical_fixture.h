@@ -6,8 +6,8 @@
 #include <QDate>
 #include <cmath>
 
-#include "app/Clock.h"
-#include "app/Prompter.h"
+#include "base/Clock.h"
+#include "base/Prompter.h"
 #include "app/SiteSettings.h"
 #include "clinical/ClinicalRun.h"
 #include "clinical/Evaluation.h"

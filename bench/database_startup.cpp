@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "app/DataPaths.h"
+#include "base/DataPaths.h"
 #include "db/CliniExamListTable.h"
 #include "db/ResultsDatabase.h"
 #include "db/ResultsUpgrades.h"

@@ -8,8 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "app/RunState.h"
-#include "app/TimeScale.h"
+#include "base/RunState.h"
+#include "base/TimeScale.h"
 #include "instrument/InstrumentReplies.h"
 #include "instrument/MachineTimer.h"
 #include "instrument/MeasurementCycle.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-#include "app/RunState.h"
+#include "base/RunState.h"
 
 namespace tubalyx {
 

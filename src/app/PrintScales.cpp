@@ -1,6 +1,6 @@
 #include "app/PrintScales.h"
 
-#include "app/NarrowText.h"
+#include "base/NarrowText.h"
 
 namespace tubalyx {
 

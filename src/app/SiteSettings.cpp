@@ -1,6 +1,6 @@
 #include "app/SiteSettings.h"
 
-#include "app/NarrowText.h"
+#include "base/NarrowText.h"
 #include "kinetics/Scramblers.h"
 
 namespace tubalyx {

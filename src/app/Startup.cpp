@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "db/ResultsDatabase.h"
 #include "db/Sqlite.h"
 #include "log/OperationLog.h"

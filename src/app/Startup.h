@@ -5,7 +5,7 @@
 #include <QList>
 #include <memory>
 
-#include "app/DataPaths.h"
+#include "base/DataPaths.h"
 #include "app/PrintScales.h"
 #include "app/SiteSettings.h"
 #include "db/UserTable.h"

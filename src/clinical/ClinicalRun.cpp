@@ -1,7 +1,7 @@
 #include "clinical/ClinicalRun.h"
 
-#include "app/Clock.h"
-#include "app/Prompter.h"
+#include "base/Clock.h"
+#include "base/Prompter.h"
 #include "clinical/TubeTable.h"
 #include "instrument/TubePresence.h"
 #include "kinetics/AssayItems.h"

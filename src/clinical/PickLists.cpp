@@ -1,7 +1,7 @@
 #include "clinical/PickLists.h"
 
-#include "app/DataPaths.h"
-#include "app/NarrowText.h"
+#include "base/DataPaths.h"
+#include "base/NarrowText.h"
 #include "kinetics/AssayItems.h"
 #include "log/TextLog.h"
 

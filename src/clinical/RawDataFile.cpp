@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <unistd.h>
 
-#include "app/DataPaths.h"
-#include "app/NarrowText.h"
+#include "base/DataPaths.h"
+#include "base/NarrowText.h"
 #include "kinetics/Scramblers.h"
 
 namespace tubalyx {

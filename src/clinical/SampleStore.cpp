@@ -1,7 +1,7 @@
 #include "clinical/SampleStore.h"
 
-#include "app/DataPaths.h"
-#include "app/Prompter.h"
+#include "base/DataPaths.h"
+#include "base/Prompter.h"
 #include "db/Sqlite.h"
 #include "log/TextLog.h"
 

@@ -1,6 +1,6 @@
 #include "clinical/TubeTable.h"
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "clinical/ReagentLots.h"
 #include "kinetics/NumberText.h"
 

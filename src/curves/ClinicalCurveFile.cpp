@@ -1,6 +1,6 @@
 #include "curves/ClinicalCurveFile.h"
 
-#include "app/NarrowText.h"
+#include "base/NarrowText.h"
 #include "curves/CurveItems.h"
 #include "kinetics/NumberText.h"
 #include "kinetics/Scramblers.h"

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QMap>
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "curves/ClearFolder.h"
 #include "curves/ClinicalCurveFile.h"
 #include "curves/CurveDeletion.h"

@@ -9,8 +9,8 @@
 #include <QString>
 #include <optional>
 
-#include "app/Clock.h"
-#include "app/DataPaths.h"
+#include "base/Clock.h"
+#include "base/DataPaths.h"
 #include "db/CliniExamStdRow.h"
 #include "db/Sqlite.h"
 

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "app/NarrowText.h"
+#include "base/NarrowText.h"
 #include "curves/ClinicalCurveFile.h"
 #include "curves/ScannedCode.h"
 #include "kinetics/NumberText.h"

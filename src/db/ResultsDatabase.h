@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/DataPaths.h"
+#include "base/DataPaths.h"
 #include "db/Sqlite.h"
 
 namespace tubalyx {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "app/SiteSettings.h"
 #include "kinetics/NumberText.h"
 

@@ -4,7 +4,7 @@
 // reply text. The serial link, the tests and a replay of recorded replies all meet here.
 #include <QByteArray>
 
-#include "app/RunState.h"
+#include "base/RunState.h"
 
 namespace tubalyx {
 

@@ -1,7 +1,7 @@
 #include "instrument/InstrumentSearch.h"
 
-#include "app/Prompter.h"
-#include "app/TimeScale.h"
+#include "base/Prompter.h"
+#include "base/TimeScale.h"
 #include "instrument/InstrumentChannel.h"
 #include "instrument/InstrumentReplies.h"
 

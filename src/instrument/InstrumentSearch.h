@@ -8,7 +8,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "app/RunState.h"
+#include "base/RunState.h"
 
 namespace tubalyx {
 

@@ -1,6 +1,6 @@
 #include "instrument/MachineTimer.h"
 
-#include "app/TimeScale.h"
+#include "base/TimeScale.h"
 #include "instrument/PollingMachine.h"
 
 namespace tubalyx {

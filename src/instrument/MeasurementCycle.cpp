@@ -1,6 +1,6 @@
 #include "instrument/MeasurementCycle.h"
 
-#include "app/RunState.h"
+#include "base/RunState.h"
 #include "instrument/InstrumentChannel.h"
 #include "log/TextLog.h"
 

@@ -1,6 +1,6 @@
 #include "instrument/ModuleScan.h"
 
-#include "app/RunState.h"
+#include "base/RunState.h"
 #include "instrument/InstrumentChannel.h"
 #include "instrument/InstrumentReplies.h"
 #include "log/TextLog.h"

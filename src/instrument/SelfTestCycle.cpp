@@ -1,6 +1,6 @@
 #include "instrument/SelfTestCycle.h"
 
-#include "app/RunState.h"
+#include "base/RunState.h"
 #include "instrument/InstrumentChannel.h"
 #include "instrument/InstrumentReplies.h"
 

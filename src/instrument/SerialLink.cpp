@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/Prompter.h"
-#include "app/TimeScale.h"
+#include "base/Prompter.h"
+#include "base/TimeScale.h"
 #include "log/TextLog.h"
 
 namespace tubalyx {

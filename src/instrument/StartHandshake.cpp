@@ -1,6 +1,6 @@
 #include "instrument/StartHandshake.h"
 
-#include "app/RunState.h"
+#include "base/RunState.h"
 #include "instrument/InstrumentChannel.h"
 #include "instrument/InstrumentReplies.h"
 

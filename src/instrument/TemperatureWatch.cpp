@@ -1,8 +1,8 @@
 #include "instrument/TemperatureWatch.h"
 
-#include "app/Clock.h"
-#include "app/Prompter.h"
-#include "app/RunState.h"
+#include "base/Clock.h"
+#include "base/Prompter.h"
+#include "base/RunState.h"
 #include "instrument/InstrumentChannel.h"
 #include "instrument/InstrumentReplies.h"
 

@@ -1,7 +1,7 @@
 #include "instrument/WavelengthChange.h"
 
-#include "app/Prompter.h"
-#include "app/RunState.h"
+#include "base/Prompter.h"
+#include "base/RunState.h"
 #include "instrument/InstrumentChannel.h"
 #include "instrument/InstrumentReplies.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/NarrowText.h"
+#include "base/NarrowText.h"
 
 namespace tubalyx {
 

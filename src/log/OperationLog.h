@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "db/Sqlite.h"
 
 namespace tubalyx {

@@ -1,7 +1,7 @@
 #include "log/TextLog.h"
 
-#include "app/Clock.h"
-#include "app/NarrowText.h"
+#include "base/Clock.h"
+#include "base/NarrowText.h"
 
 namespace tubalyx {
 

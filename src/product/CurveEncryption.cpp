@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/NarrowText.h"
-#include "app/Prompter.h"
+#include "base/NarrowText.h"
+#include "base/Prompter.h"
 #include "kinetics/Scramblers.h"
 
 namespace tubalyx {

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <cmath>
 
-#include "app/NarrowText.h"
+#include "base/NarrowText.h"
 #include "kinetics/NumberText.h"
 #include "kinetics/Scramblers.h"
 

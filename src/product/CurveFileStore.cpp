@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 
 namespace tubalyx {
 

@@ -25,10 +25,10 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-#include "app/Prompter.h"
-#include "app/RunState.h"
+#include "base/Prompter.h"
+#include "base/RunState.h"
 #include "app/SiteSettings.h"
-#include "app/TimeScale.h"
+#include "base/TimeScale.h"
 #include "app/Version.h"
 #include "clinical/CurveDisplay.h"
 #include "clinical/PickLists.h"

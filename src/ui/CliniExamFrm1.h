@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/Clock.h"
-#include "app/DataPaths.h"
+#include "base/Clock.h"
+#include "base/DataPaths.h"
 #include "clinical/ClinicalRun.h"
 #include "clinical/CurveChoice.h"
 #include "clinical/Evaluation.h"

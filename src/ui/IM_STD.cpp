@@ -12,10 +12,10 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "app/Prompter.h"
-#include "app/RunState.h"
+#include "base/Prompter.h"
+#include "base/RunState.h"
 #include "app/SiteSettings.h"
-#include "app/TimeScale.h"
+#include "base/TimeScale.h"
 #include "curves/CurveImport.h"
 
 namespace tubalyx::ui {

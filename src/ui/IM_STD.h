@@ -7,8 +7,8 @@
 #include <array>
 #include <memory>
 
-#include "app/Clock.h"
-#include "app/DataPaths.h"
+#include "base/Clock.h"
+#include "base/DataPaths.h"
 #include "db/CliniExamStdRow.h"
 #include "instrument/Calibration.h"
 

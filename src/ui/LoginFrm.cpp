@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QScreen>
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "app/Version.h"
 #include "db/ResultsDatabase.h"
 #include "log/OperationLog.h"

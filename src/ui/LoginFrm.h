@@ -4,9 +4,9 @@
 #include <QMainWindow>
 #include <memory>
 
-#include "app/DataPaths.h"
+#include "base/DataPaths.h"
 #include "app/MainSession.h"
-#include "app/RunState.h"
+#include "base/RunState.h"
 #include "app/Startup.h"
 #include "instrument/InstrumentSearch.h"
 #include "instrument/SerialLink.h"

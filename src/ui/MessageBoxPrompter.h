@@ -2,7 +2,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 
 namespace tubalyx::ui {
 

@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "TempDataFolder.h"
-#include "app/NarrowText.h"
+#include "base/NarrowText.h"
 #include "app/PrintScales.h"
 #include "app/SiteSettings.h"
 #include "app/StripUnitLetters.h"

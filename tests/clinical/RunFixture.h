@@ -6,8 +6,8 @@
 #include <map>
 
 #include "TempDataFolder.h"
-#include "app/Clock.h"
-#include "app/Prompter.h"
+#include "base/Clock.h"
+#include "base/Prompter.h"
 #include "clinical/ReagentLots.h"
 #include "clinical/TubeTable.h"
 #include "log/OperationLog.h"

@@ -4,7 +4,7 @@
 
 #include "QtPrinters.h"
 #include "TempDataFolder.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "app/SiteSettings.h"
 #include "clinical/ReagentLots.h"
 #include "clinical/SampleStore.h"

@@ -5,8 +5,8 @@
 #include <QDir>
 
 #include "TempDataFolder.h"
-#include "app/NarrowText.h"
-#include "app/Prompter.h"
+#include "base/NarrowText.h"
+#include "base/Prompter.h"
 #include "clinical/PickLists.h"
 #include "clinical/ReagentLots.h"
 #include "clinical/TubeTable.h"

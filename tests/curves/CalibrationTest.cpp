@@ -2,7 +2,7 @@
 
 #include "../kinetics/QtPrinters.h"
 #include "TempDataFolder.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "app/SiteSettings.h"
 #include "instrument/Calibration.h"
 

@@ -2,7 +2,7 @@
 #include <QFileInfo>
 
 #include "CurveFixture.h"
-#include "app/NarrowText.h"
+#include "base/NarrowText.h"
 #include "curves/ClinicalCurveFile.h"
 #include "kinetics/Scramblers.h"
 

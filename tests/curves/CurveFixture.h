@@ -8,8 +8,8 @@
 
 #include "../kinetics/QtPrinters.h"
 #include "TempDataFolder.h"
-#include "app/Clock.h"
-#include "app/Prompter.h"
+#include "base/Clock.h"
+#include "base/Prompter.h"
 #include "curves/CurveImport.h"
 #include "curves/CurveItems.h"
 #include "curves/DemoCurves.h"

@@ -3,7 +3,7 @@
 #include <QtTest/QTest>
 
 #include "CurveFixture.h"
-#include "app/RunState.h"
+#include "base/RunState.h"
 #include "app/SiteSettings.h"
 #include "ui/IM_STD.h"
 

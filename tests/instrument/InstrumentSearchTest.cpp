@@ -4,7 +4,7 @@
 #include <QMap>
 
 #include "InstrumentTestSupport.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "instrument/InstrumentReplies.h"
 #include "instrument/InstrumentSearch.h"
 

@@ -5,8 +5,8 @@
 #include <QStringList>
 
 #include "TempDataFolder.h"
-#include "app/Clock.h"
-#include "app/NarrowText.h"
+#include "base/Clock.h"
+#include "base/NarrowText.h"
 #include "instrument/InstrumentChannel.h"
 #include "log/TextLog.h"
 

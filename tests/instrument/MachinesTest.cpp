@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "InstrumentTestSupport.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "instrument/MeasurementCycle.h"
 #include "instrument/ModuleScan.h"
 #include "instrument/SelfTestCycle.h"

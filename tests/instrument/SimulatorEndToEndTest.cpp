@@ -5,8 +5,8 @@
 
 #include "InstrumentTestSupport.h"
 #include "SimulatedInstrument.h"
-#include "app/Prompter.h"
-#include "app/TimeScale.h"
+#include "base/Prompter.h"
+#include "base/TimeScale.h"
 #include "instrument/InstrumentSearch.h"
 #include "instrument/MachineTimer.h"
 #include "instrument/MeasurementCycle.h"

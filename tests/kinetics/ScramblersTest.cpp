@@ -2,7 +2,7 @@
 
 #include <QRandomGenerator>
 
-#include "app/NarrowText.h"
+#include "base/NarrowText.h"
 #include "kinetics/Scramblers.h"
 
 using namespace tubalyx;

@@ -3,8 +3,8 @@
 #include <QFile>
 
 #include "TempDataFolder.h"
-#include "app/Clock.h"
-#include "app/NarrowText.h"
+#include "base/Clock.h"
+#include "base/NarrowText.h"
 #include "db/Sqlite.h"
 #include "log/OperationLog.h"
 #include "log/TextLog.h"

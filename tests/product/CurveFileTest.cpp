@@ -4,8 +4,8 @@
 
 #include "../kinetics/QtPrinters.h"
 #include "TempDataFolder.h"
-#include "app/NarrowText.h"
-#include "app/Prompter.h"
+#include "base/NarrowText.h"
+#include "base/Prompter.h"
 #include "kinetics/Scramblers.h"
 #include "product/CurveEncryption.h"
 #include "product/CurveFile.h"

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "app/DataPaths.h"
+#include "base/DataPaths.h"
 
 class TempDataFolder {
  public:

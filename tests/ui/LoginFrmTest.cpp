@@ -5,7 +5,7 @@
 #include <QLineEdit>
 
 #include "TempDataFolder.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "app/Startup.h"
 #include "app/Version.h"
 #include "db/ResultsDatabase.h"

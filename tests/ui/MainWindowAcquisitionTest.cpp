@@ -6,9 +6,9 @@
 
 #include "../instrument/SimulatedInstrument.h"
 #include "TempDataFolder.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "app/Startup.h"
-#include "app/TimeScale.h"
+#include "base/TimeScale.h"
 #include "db/ResultsDatabase.h"
 #include "log/OperationLog.h"
 #include "ui/CliniExamFrm1.h"

@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QTextStream>
 
-#include "app/DataPaths.h"
-#include "app/Prompter.h"
+#include "base/DataPaths.h"
+#include "base/Prompter.h"
 #include "curves/CurveImport.h"
 #include "curves/DemoCurves.h"
 #include "curves/DemoScenario.h"

@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "TempDataFolder.h"
-#include "app/NarrowText.h"
+#include "base/NarrowText.h"
 
 using namespace tubalyx;
 

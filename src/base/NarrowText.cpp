@@ -1,4 +1,4 @@
-#include "app/NarrowText.h"
+#include "base/NarrowText.h"
 
 #include <QFile>
 #include <QSaveFile>
