@@ -8,23 +8,24 @@
 
 #include "base/Clock.h"
 #include "base/Prompter.h"
-#include "app/SiteSettings.h"
+#include "base/SiteSettings.h"
 #include "clinical/ClinicalRun.h"
 #include "clinical/Evaluation.h"
 #include "clinical/ReagentLots.h"
 #include "clinical/TubeTable.h"
 #include "kinetics/ClinicalConcentration.h"
+#include "kinetics/Diagnostics.h"
 
 namespace bench {
 
 using namespace tubalyx;
 
-inline std::vector<CliniExamStdRow> Curves() {
-  std::vector<CliniExamStdRow> rows;
+inline std::vector<ClinicalCurveRow> Curves() {
+  std::vector<ClinicalCurveRow> rows;
   for (const char* threshold : {"94", "90", "85", "4500"}) {
-    CliniExamStdRow row;
+    ClinicalCurveRow row;
     row.item = kEndotoxinItem;
-    row.lot = row.kitLot = "LPS1705";
+    row.lot = "LPS1705";
     row.threshold = threshold;
     row.a = QString(threshold) == "4500" ? "0" : "3";
     row.b = QString(threshold) == "4500" ? "1" : "-0.3";
@@ -56,8 +57,8 @@ class LiveJudge final : public SampleJudge {
 struct FullRun {
   FullRun()
       : clock(QDateTime(QDate(2017, 5, 12), QTime(8, 30))),
-        curves(Curves()),
-        concentration(curves, settings),
+        curves(Curves(), notes),
+        concentration(curves, settings, notes),
         evaluation(concentration, "1702-0318"),
         judge(evaluation),
         table(prompter, {}),
@@ -86,6 +87,7 @@ struct FullRun {
   }
 
   ManualClock clock;
+  DiagnosticList notes;
   SiteSettings settings;
   ClinicalCurveSet curves;
   ClinicalConcentration concentration;

@@ -9,6 +9,7 @@
 #include "kinetics/ClinicalConcentration.h"
 #include "kinetics/OnsetTime.h"
 #include "kinetics/Scramblers.h"
+#include "kinetics/Diagnostics.h"
 
 using namespace tubalyx;
 
@@ -36,11 +37,11 @@ std::vector<Readings> MakeRun() {
   return run;
 }
 
-std::vector<CliniExamStdRow> CurveRows() {
-  std::vector<CliniExamStdRow> rows;
+std::vector<ClinicalCurveRow> CurveRows() {
+  std::vector<ClinicalCurveRow> rows;
   for (int lot = 0; lot < 12; ++lot)
     for (const char* threshold : {"95", "94", "90", "85"}) {
-      CliniExamStdRow row;
+      ClinicalCurveRow row;
       row.item = kItem;
       row.lot = EncodeLot(lot == 11 ? kLot : kLot + QString::number(lot));
       row.threshold = BlockScramble(threshold);
@@ -55,13 +56,13 @@ std::vector<CliniExamStdRow> CurveRows() {
 // The curves of a dozen lots, decoded once for the run, and the pass over all samples.
 class LiveResults {
  public:
-  LiveResults() : curves_(CurveRows()), calc_(curves_, settings_) {}
+  LiveResults() : curves_(CurveRows(), notes), calc_(curves_, settings_, notes) {}
 
   template <typename Tube>
   void pass(const std::vector<Tube>& tubes) const {
     for (int sample = 0; sample < kTubes / 2; ++sample) {
-      const ReplicateTimes times = MeanTime(tubes[2 * sample], tubes[2 * sample + 1], Tube(), 90);
-      const QString cv = TimeCoeff(times.t1, times.t2, times.t3, times.mean);
+      const ReplicateTimes times = MeanTime(tubes[2 * sample], tubes[2 * sample + 1], Tube(), 90, notes);
+      const QString cv = TimeCoeff(times.t1, times.t2, times.t3, times.mean, notes);
       const QString result = calc_.KineticConc(90, "10", kItem, times.mean, kLot, "", 2 * sample + 1);
       benchmark::DoNotOptimize(cv);
       benchmark::DoNotOptimize(result);
@@ -69,6 +70,7 @@ class LiveResults {
   }
 
  private:
+  mutable DiagnosticList notes;
   SiteSettings settings_;
   ClinicalCurveSet curves_;
   ClinicalConcentration calc_;

@@ -3,6 +3,7 @@
 
 #include "product/CurveInversion.h"
 #include "product/StandardSeries.h"
+#include "kinetics/Diagnostics.h"
 
 using namespace tubalyx;
 
@@ -19,11 +20,12 @@ std::vector<StandardTube> TenStandards() {
 
 void Fit(benchmark::State& state, CurveKind kind) {
   const std::vector<StandardTube> grid = TenStandards();
+  DiagnosticList notes;
   for (auto _ : state) {
-    const RunCurveFit fit = FitRunCurve(grid, QStringLiteral("内毒素标准"), true, kind);
+    const RunCurveFit fit = FitRunCurve(grid, QStringLiteral("内毒素标准"), true, kind, notes);
     double sum = 0;
     for (const StandardTube& tube : grid)
-      sum += InvertForAnalysis(*fit.curve, tube.onset.toDouble()).concentration.value_or(0);
+      sum += InvertForAnalysis(*fit.curve, tube.onset.toDouble(), notes).concentration.value_or(0);
     benchmark::DoNotOptimize(sum);
   }
 }

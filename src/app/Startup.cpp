@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "app/SiteSettingsFile.h"
 #include "base/Prompter.h"
 #include "db/ResultsDatabase.h"
 #include "db/Sqlite.h"
@@ -47,7 +48,8 @@ bool openLogs(const DataPaths& paths, StartupOutcome& out, Prompter& prompter) {
 bool openResults(const DataPaths& paths, StartupOutcome& out, Prompter& prompter) {
   try {
     out.database = std::make_unique<ResultsDatabase>(paths);
-    out.database->start();
+    const StartupReport report = out.database->start();
+    if (!report.compactionError.isEmpty()) AppendErrorLine("数据库压缩失败：" + report.compactionError);
     out.users = LoadUsers(out.database->db());
   } catch (const std::exception& e) {
     out.database.reset();
@@ -64,7 +66,7 @@ StartupOutcome RunStartup(const DataPaths& paths, Prompter& prompter) {
   StartupOutcome out;
   if (!enterDataFolder(paths, prompter) || !openLogs(paths, out, prompter) || !openResults(paths, out, prompter))
     return out;
-  out.settings.read(paths.settingsFile());
+  ReadSiteSettings(out.settings, paths.settingsFile());
   out.printScales.read(paths.printScaleFile());
   if (!paths.createFolders()) AppendErrorLine("建立数据子文件夹失败");
   if (!FolderIsEmpty(paths.curveDropFolder()))

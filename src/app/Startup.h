@@ -7,7 +7,7 @@
 
 #include "base/DataPaths.h"
 #include "app/PrintScales.h"
-#include "app/SiteSettings.h"
+#include "base/SiteSettings.h"
 #include "db/UserTable.h"
 
 namespace tubalyx {

@@ -6,6 +6,7 @@
 #include "instrument/TubePresence.h"
 #include "kinetics/AssayItems.h"
 #include "kinetics/CurveShape.h"
+#include "log/ErrorLogDiagnostics.h"
 #include "log/OperationLog.h"
 
 namespace tubalyx {
@@ -161,7 +162,7 @@ void ClinicalRun::judge(const RunSample& sample) {
   bool timeOver = itemSeconds > 0;
   for (int j = 0; j < rows; ++j) {
     const int w = p + j;
-    fallen = fallen && LastRatio(sample.tubes[j]) < kLiveRatio;
+    fallen = fallen && LastRatio(sample.tubes[j], ErrorLogDiagnostics()) < kLiveRatio;
     timeOver = timeOver && readingCount(w) * kReadingSeconds >= itemSeconds;
   }
   const bool clear = (first.at(2) + first.at(3)) / 2 > kTurbidLimit;

@@ -9,6 +9,7 @@
 #include "kinetics/NumberText.h"
 #include "kinetics/OnsetTime.h"
 #include "kinetics/OpticalDensity.h"
+#include "log/ErrorLogDiagnostics.h"
 #include "log/TextLog.h"
 
 namespace tubalyx {
@@ -51,10 +52,10 @@ SampleResult Evaluation::evaluate(const SampleInput& s) const {
 
   std::map<int, AtThreshold> at;
   for (int p : kThresholds) {
-    const ReplicateTimes times = MeanTime(s1, s2, s3, p);
+    const ReplicateTimes times = MeanTime(s1, s2, s3, p, ErrorLogDiagnostics());
     AtThreshold& r = at[p];
     r.meanTime = times.mean;
-    r.cv = TimeCoeff(times.t1, times.t2, times.t3, times.mean);
+    r.cv = TimeCoeff(times.t1, times.t2, times.t3, times.mean, ErrorLogDiagnostics());
     r.concentration =
         concentration_.KineticConc(p, s.dilution, s.item, times.mean, s.lot, instrumentNumber_, s.tube);
     r.bare = r.concentration.chopped(std::min<qsizetype>(kUnitLength, r.concentration.size()));

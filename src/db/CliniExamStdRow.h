@@ -1,7 +1,11 @@
 #pragma once
 // One stored clinical standard curve as its texts stand in CliniExamStd: the lot may be a lot
 // code, and coefficients, range and threshold are block-transposed when they contain "#".
+#include <QList>
 #include <QString>
+#include <vector>
+
+#include "kinetics/ClinicalCurveRow.h"
 
 namespace tubalyx {
 
@@ -18,5 +22,14 @@ struct CliniExamStdRow {
   QString threshold;      // 达限值
   QString kitLot;         // 仪器温度, read as 试剂盒批号
 };
+
+// The texts of stored rows that the clinical curve set decodes, in table order.
+inline std::vector<ClinicalCurveRow> ClinicalCurveRows(const QList<CliniExamStdRow>& rows) {
+  std::vector<ClinicalCurveRow> curves;
+  curves.reserve(rows.size());
+  for (const CliniExamStdRow& row : rows)
+    curves.push_back({row.stdId, row.lot, row.item, row.a, row.b, row.c, row.maxConc, row.threshold});
+  return curves;
+}
 
 }  // namespace tubalyx

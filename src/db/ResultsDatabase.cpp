@@ -8,7 +8,6 @@
 #include "db/ResultsSchema.h"
 #include "db/ResultsUpgrades.h"
 #include "db/UserTable.h"
-#include "log/TextLog.h"
 
 namespace tubalyx {
 
@@ -118,12 +117,12 @@ StartupReport ResultsDatabase::start() {
     report.created = true;
   }
   db_ = openExisting(path);
-  report.compacted = compact();
+  report.compacted = compact(&report.compactionError);
   report.upgradeSteps = upgrade();
   return report;
 }
 
-bool ResultsDatabase::compact() {
+bool ResultsDatabase::compact(QString* error) {
   try {
     // Rewriting the whole file costs seconds on a large database; it only pays when a fair
     // share of it is free pages (rows deleted since).
@@ -135,7 +134,7 @@ bool ResultsDatabase::compact() {
     db_->exec("VACUUM");
     return true;
   } catch (const SqliteError& e) {
-    AppendErrorLine("数据库压缩失败：" + e.text());
+    *error = e.text();
     return false;
   }
 }

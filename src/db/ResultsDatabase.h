@@ -15,6 +15,7 @@ struct StartupReport {
   bool created = false;
   bool compacted = false;  // the file was rewritten (only when a tenth or more of it was free)
   QStringList upgradeSteps;  // what the upgrades changed, in order
+  QString compactionError;   // why the compaction failed (the file stays as it was); empty when not
 };
 
 // The results database exists but cannot be used (not a database, locked, damaged). The file
@@ -44,7 +45,7 @@ class ResultsDatabase {
   static QString defaultAdminPassword();
 
  private:
-  bool compact();
+  bool compact(QString* error);
   QStringList upgrade();
 
   DataPaths paths_;

@@ -7,7 +7,6 @@
 #include "kinetics/CurveShape.h"
 #include "kinetics/NumberText.h"
 #include "kinetics/OnsetTime.h"
-#include "log/TextLog.h"
 
 namespace tubalyx {
 
@@ -32,24 +31,25 @@ struct RootLines {
   QString noRealRoot;
 };
 
-double KineticRoot(const ClinicalCurve& curve, double meanTime, const RootLines& lines) {
+double KineticRoot(const ClinicalCurve& curve, double meanTime, const RootLines& lines,
+                   Diagnostics& diagnostics) {
   const double a2 = curve.c, b = curve.b;
   const double c0 = curve.a - std::log10(meanTime);
   const double d = b * b - 4 * a2 * c0;
   if (d >= 0) {
     if (a2 != 0) return (-b - std::sqrt(d)) / (2 * a2);
-    AppendErrorLine(lines.linear);
+    diagnostics.note(lines.linear);
     return 0;
   }
   if (a2 != 0) return -b / (2 * a2);
-  AppendErrorLine(lines.noRealRoot);
+  diagnostics.note(lines.noRealRoot);
   return 0;
 }
 
 // A concentration that overflowed (absurd coefficients or times) is no result, never "inf".
-bool Reportable(double value, const QString& what) {
+bool Reportable(double value, const QString& what, Diagnostics& diagnostics) {
   if (std::isfinite(value)) return true;
-  AppendErrorLine(what + QStringLiteral(": concentration out of range"));
+  diagnostics.note(what + QStringLiteral(": concentration out of range"));
   return false;
 }
 
@@ -71,21 +71,22 @@ QString ClinicalConcentration::KineticConc(int thresholdPercent, const QString& 
   if (!found.found() || found.curve.isEmpty()) return kNoCurveResult;
   ClinicalCurve curve = found.curve;
   if (!(meanTime > 0)) {
-    AppendErrorLine(QStringLiteral("if T1>0 then c:=c-Log10(T1)"));
+    diagnostics_.note(QStringLiteral("if T1>0 then c:=c-Log10(T1)"));
     meanTime = 1;  // lg 1 = 0: the constant term stays as it is
   }
   const double x = KineticRoot(curve, meanTime,
                                {QStringLiteral("if a<>0 then Root:=(-b-sqrt(d))/(2*a)"),
-                                QStringLiteral("if a<>0 then Root:=(-b)/(2*a)")});
+                                QStringLiteral("if a<>0 then Root:=(-b)/(2*a)")},
+                               diagnostics_);
   const double d = NumberOr(dilution, 1);
   const double c = std::pow(10.0, x);
   if (IsEndotoxin(item)) {
     const double value = d * c * endotoxinFactor();
-    if (!Reportable(value, QStringLiteral("KineticConc"))) return kNoCurveResult;
+    if (!Reportable(value, QStringLiteral("KineticConc"), diagnostics_)) return kNoCurveResult;
     return FormatFixed(value, 4, 8) + QLatin1Char(' ') + kEndotoxinUnit;
   }
   const double value = 1000 * d * c * InstrumentFactor(instrument, tube);
-  if (!Reportable(value, QStringLiteral("KineticConc"))) return kNoCurveResult;
+  if (!Reportable(value, QStringLiteral("KineticConc"), diagnostics_)) return kNoCurveResult;
   return FormatFixed(value, 1, 8) + QLatin1Char(' ') + kGlucanUnit;
 }
 
@@ -103,7 +104,7 @@ ODConcResult ClinicalConcentration::ODConc(const QString& dilution, const QStrin
   if (found.curve.b != 0)
     x = (meanOD - found.curve.a) / found.curve.b;
   else
-    AppendErrorLine(QStringLiteral("if b<>0 then Root:=(T_OD-c)/b"));
+    diagnostics_.note(QStringLiteral("if b<>0 then Root:=(T_OD-c)/b"));
   if (!(x >= 0)) x = 0;
   const double d = NumberOr(dilution, 1);
   QString text;
@@ -119,7 +120,7 @@ ODConcResult ClinicalConcentration::ODConc(const QString& dilution, const QStrin
     text = x < kGlucanOdLower ? QLatin1Char('<') + FormatGeneral(kGlucanOdLower * d)
                               : FormatFixed(d * x, 1, 8);
   }
-  if (!Reportable(d * x, QStringLiteral("ODConc"))) {
+  if (!Reportable(d * x, QStringLiteral("ODConc"), diagnostics_)) {
     result.text = kNoCurveResult;
     return result;
   }
@@ -134,9 +135,10 @@ QString ClinicalConcentration::ExpVlaue_mini(int thresholdPercent, double meanTi
   if (!(meanTime > 0)) return kNoCurveResult;  // no logarithm: the check stays unchanged
   const double x = KineticRoot(found.curve, meanTime,
                                {QStringLiteral("if a<>0 then Root:=(-b-sqrt(d))/(2*a)"),
-                                QStringLiteral(" if a<>0 then Root:=(-b)/(2*a)")});
+                                QStringLiteral(" if a<>0 then Root:=(-b)/(2*a)")},
+                               diagnostics_);
   const double c = std::pow(10.0, x);
-  if (!Reportable(c, QStringLiteral("ExpVlaue_mini"))) return kNoCurveResult;
+  if (!Reportable(c, QStringLiteral("ExpVlaue_mini"), diagnostics_)) return kNoCurveResult;
   return FormatFixed(c, 4, 8);
 }
 
@@ -166,18 +168,18 @@ bool ClinicalConcentration::AbnormalCurve(const Readings& s1, const Readings& s2
                                           const QString& lot) const {
   bool abnormal = false;
   for (const Readings* s : {&s1, &s2, &s3}) {
-    const double sag = CurveSag(*s, item);
+    const double sag = CurveSag(*s, item, diagnostics_);
     if (item.contains(kGlucanWord) && sag > 0.05) abnormal = true;
     if (IsEndotoxin(item) && sag > -0.05) abnormal = true;
   }
   const auto concentrationAt = [&](int percent) {
-    return NumberOr(ExpVlaue_mini(percent, E_Time(percent, s1, s2, s3), item, lot), 1);
+    return NumberOr(ExpVlaue_mini(percent, E_Time(percent, s1, s2, s3, diagnostics_), item, lot), 1);
   };
   const double c85 = concentrationAt(85);
   if (c85 > 0) {
     if (concentrationAt(94) / c85 > kAbnormalRatio) abnormal = true;
   } else {
-    AppendErrorLine(QStringLiteral("if StrToFloatDef(ExpVlaue_mini(85,E_Time(85)),1)<>0"));
+    diagnostics_.note(QStringLiteral("if StrToFloatDef(ExpVlaue_mini(85,E_Time(85)),1)<>0"));
   }
   return abnormal;
 }

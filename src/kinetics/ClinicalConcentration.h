@@ -4,8 +4,9 @@
 // sample's dilution; and the abnormal-curve check that sends a sample to a lower threshold.
 #include <QString>
 
-#include "app/SiteSettings.h"
+#include "base/SiteSettings.h"
 #include "kinetics/ClinicalCurveSet.h"
+#include "kinetics/Diagnostics.h"
 #include "kinetics/Readings.h"
 
 namespace tubalyx {
@@ -19,8 +20,9 @@ struct ODConcResult {
 
 class ClinicalConcentration {
  public:
-  ClinicalConcentration(const ClinicalCurveSet& curves, const SiteSettings& settings)
-      : curves_(curves), settings_(settings) {}
+  // What cannot be computed (no real root, an overflowing result, ...) is noted on `diagnostics`.
+  ClinicalConcentration(const ClinicalCurveSet& curves, const SiteSettings& settings, Diagnostics& diagnostics)
+      : curves_(curves), settings_(settings), diagnostics_(diagnostics) {}
 
   // "0.1234 EU/mL" / "56.7 pg/mL", or "Error!" without a usable curve.
   QString KineticConc(int thresholdPercent, const QString& dilution, const QString& item,
@@ -44,6 +46,7 @@ class ClinicalConcentration {
 
   const ClinicalCurveSet& curves_;
   const SiteSettings& settings_;
+  Diagnostics& diagnostics_;
 };
 
 }  // namespace tubalyx

@@ -2,7 +2,6 @@
 
 #include "kinetics/NumberText.h"
 #include "kinetics/Scramblers.h"
-#include "log/TextLog.h"
 
 namespace tubalyx {
 
@@ -21,13 +20,13 @@ std::optional<double> StoredNumber(const QString& stored, QString* bad) {
 
 }  // namespace
 
-ClinicalCurveSet::ClinicalCurveSet(const std::vector<CliniExamStdRow>& rows) {
+ClinicalCurveSet::ClinicalCurveSet(const std::vector<ClinicalCurveRow>& rows, Diagnostics& diagnostics) {
   entries_.reserve(rows.size());
-  for (const CliniExamStdRow& row : rows) {
+  for (const ClinicalCurveRow& row : rows) {
     QString damage;
     const std::optional<double> threshold = StoredNumber(row.threshold, &damage);
     if (!threshold) {
-      AppendErrorLine(QStringLiteral("CliniExamStd Std_ID=%1 达限值: %2").arg(row.stdId).arg(damage));
+      diagnostics.note(QStringLiteral("CliniExamStd Std_ID=%1 达限值: %2").arg(row.stdId).arg(damage));
       continue;
     }
     Entry entry;
@@ -41,7 +40,7 @@ ClinicalCurveSet::ClinicalCurveSet(const std::vector<CliniExamStdRow>& rows) {
       entry.curve = ClinicalCurve{*a, *b, *c, StoredNumberText(row.maxConc)};
     } else {
       entry.damage = QStringLiteral("CliniExamStd Std_ID=%1: %2").arg(row.stdId).arg(damage);
-      AppendErrorLine(entry.damage);
+      diagnostics.note(entry.damage);
     }
     entries_.push_back(std::move(entry));
   }

@@ -5,7 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "db/CliniExamStdRow.h"
+#include "kinetics/ClinicalCurveRow.h"
+#include "kinetics/Diagnostics.h"
 
 namespace tubalyx {
 
@@ -28,13 +29,13 @@ class ClinicalCurveSet {
  public:
   ClinicalCurveSet() = default;
   // Rows in table order. A row whose threshold is not a number can match no key: it is
-  // skipped (and named once in the error log) instead of blocking every other curve.
-  explicit ClinicalCurveSet(const std::vector<CliniExamStdRow>& rows);
+  // skipped (and named once on `diagnostics`) instead of blocking every other curve.
+  ClinicalCurveSet(const std::vector<ClinicalCurveRow>& rows, Diagnostics& diagnostics);
 
   // The first row, in table order, whose item and (decoded) lot equal the texts exactly and
   // whose threshold equals `thresholdValue` as a number (94.0 matches 94). A matching row
-  // with a coefficient that is not a number is reported as Damaged (and was named in the
-  // error log once, when the set was built).
+  // with a coefficient that is not a number is reported as Damaged (and was named on the
+  // diagnostics once, when the set was built).
   CurveLookup find(const QString& item, const QString& lot, double thresholdValue) const;
 
   int size() const { return static_cast<int>(entries_.size()); }

@@ -2,7 +2,6 @@
 
 #include "kinetics/AssayItems.h"
 #include "kinetics/OnsetTime.h"
-#include "log/TextLog.h"
 
 namespace tubalyx {
 
@@ -16,24 +15,26 @@ bool FellBelow94Within(const Readings& readings, int lastReading, double yav) {
 }
 }  // namespace
 
-double LastRatio(const Readings& readings) {
+double LastRatio(const Readings& readings, Diagnostics& diagnostics) {
   if (readings.at(16) <= 0) return 1.0;
   const double yav = readings.baseline();
   if (yav <= 0) {
-    AppendErrorLine(QStringLiteral("if yav>0 then y:=Dtmp[i]/yav"));
+    diagnostics.note(QStringLiteral("if yav>0 then y:=Dtmp[i]/yav"));
     return 1.0;
   }
   return readings.at(readings.count()) / yav;
 }
 
-double LastRatio(const QString& readingString) { return LastRatio(Readings::parse(readingString)); }
+double LastRatio(const QString& readingString, Diagnostics& diagnostics) {
+  return LastRatio(Readings::parse(readingString), diagnostics);
+}
 
-double CurveSag(const Readings& readings, const QString& item) {
-  const int t94 = TubeTime(readings, 94);
+double CurveSag(const Readings& readings, const QString& item, Diagnostics& diagnostics) {
+  const int t94 = TubeTime(readings, 94, diagnostics);
   if (readings.at(kChordStart) <= 0) return kSagNotComputed;
   const double yav = readings.baseline();
   if (yav <= 0) {
-    AppendErrorLine(QStringLiteral("if yav<>0 then fx_1:=100*Dtmp[x0]/yav"));
+    diagnostics.note(QStringLiteral("if yav<>0 then fx_1:=100*Dtmp[x0]/yav"));
     return kSagNotComputed;
   }
   const int k = t94 / 10;
@@ -49,8 +50,8 @@ double CurveSag(const Readings& readings, const QString& item) {
   return kSagNotComputed;
 }
 
-double CurveSag(const QString& readingString, const QString& item) {
-  return CurveSag(Readings::parse(readingString), item);
+double CurveSag(const QString& readingString, const QString& item, Diagnostics& diagnostics) {
+  return CurveSag(Readings::parse(readingString), item, diagnostics);
 }
 
 }  // namespace tubalyx

@@ -4,12 +4,13 @@
 // 0 means no data (reading 16 missing or not positive).
 #include <QString>
 
+#include "kinetics/Diagnostics.h"
 #include "kinetics/Readings.h"
 
 namespace tubalyx {
 
-int TubeTime(const Readings& readings, double thresholdPercent);
-int TubeTime(const QString& readingString, double thresholdPercent);
+int TubeTime(const Readings& readings, double thresholdPercent, Diagnostics& diagnostics);
+int TubeTime(const QString& readingString, double thresholdPercent, Diagnostics& diagnostics);
 
 struct ReplicateTimes {
   int t1 = 0, t2 = 0, t3 = 0;  // the single onset times
@@ -17,15 +18,16 @@ struct ReplicateTimes {
 };
 
 ReplicateTimes MeanTime(const Readings& s1, const Readings& s2, const Readings& s3,
-                        double thresholdPercent);
+                        double thresholdPercent, Diagnostics& diagnostics);
 ReplicateTimes MeanTime(const QString& s1, const QString& s2, const QString& s3,
-                        double thresholdPercent);
+                        double thresholdPercent, Diagnostics& diagnostics);
 
 // The replicate mean onset time of a sample's strings at an integer threshold.
-double E_Time(int thresholdPercent, const Readings& s1, const Readings& s2, const Readings& s3);
+double E_Time(int thresholdPercent, const Readings& s1, const Readings& s2, const Readings& s3,
+              Diagnostics& diagnostics);
 
 // Coefficient of variation of the replicate onset times in percent, 3 decimals ("1.250").
 // `meanTime` is the rounded mean that MeanTime returned.
-QString TimeCoeff(int t1, int t2, int t3, double meanTime);
+QString TimeCoeff(int t1, int t2, int t3, double meanTime, Diagnostics& diagnostics);
 
 }  // namespace tubalyx

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "kinetics/NumberText.h"
-#include "log/TextLog.h"
 
 namespace tubalyx {
 
@@ -30,17 +29,17 @@ Root FallingRoot(const StandardCurve& curve, double lgT, bool strictDiscriminant
   return {RootStatus::Value, std::pow(10.0, (-std::sqrt(d) - curve.b) / (2 * curve.c))};
 }
 
-bool UsableTime(double onsetSeconds, const char* where) {
+bool UsableTime(double onsetSeconds, const char* where, Diagnostics& diagnostics) {
   if (onsetSeconds > 0 && std::isfinite(onsetSeconds)) return true;
-  AppendErrorLine(QStringLiteral("%1: onset %2 s has no logarithm, no concentration")
+  diagnostics.note(QStringLiteral("%1: onset %2 s has no logarithm, no concentration")
                       .arg(where, FormatGeneral(onsetSeconds)));
   return false;
 }
 
 }  // namespace
 
-Inversion InvertForAnalysis(const StandardCurve& curve, double onsetSeconds) {
-  if (!UsableTime(onsetSeconds, "InvertForAnalysis")) return {std::nullopt, kDivisionByZeroMark};
+Inversion InvertForAnalysis(const StandardCurve& curve, double onsetSeconds, Diagnostics& diagnostics) {
+  if (!UsableTime(onsetSeconds, "InvertForAnalysis", diagnostics)) return {std::nullopt, kDivisionByZeroMark};
   const Root root = FallingRoot(curve, std::log10(onsetSeconds), true);
   if (root.status == RootStatus::Flat) return {std::nullopt, kDivisionByZeroMark};
   // A concentration too large or too small for a number lies beyond the curve as well.

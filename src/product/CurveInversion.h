@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "kinetics/Diagnostics.h"
 #include "product/StandardCurve.h"
 
 namespace tubalyx {
@@ -18,8 +19,8 @@ struct Inversion {
 };
 
 // The analysis window's measured value. A time that is not positive has no logarithm and
-// gives "****" (logged), as does a flat curve.
-Inversion InvertForAnalysis(const StandardCurve& curve, double onsetSeconds);
+// gives "****" (noted on `diagnostics`), as does a flat curve.
+Inversion InvertForAnalysis(const StandardCurve& curve, double onsetSeconds, Diagnostics& diagnostics);
 
 // The acquisition window's live value: quadratic curves only, 3 decimals. No value when the
 // curve is flat (`message` receives "异常的被零除！"), past its extremum, or the time is not

@@ -6,17 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "log/TextLog.h"
-
 namespace tubalyx {
 
 namespace {
 
 // Correlation from centred sums; a spread of zero (all y equal) has no correlation: 0.
-double Correlation(double qxy, double qxx, double qyy, const char* fit) {
+double Correlation(double qxy, double qxx, double qyy, const char* fit, Diagnostics& diagnostics) {
   const double r = qxy / (std::sqrt(qxx) * std::sqrt(qyy));
   if (std::isfinite(r)) return r;
-  AppendErrorLine(QStringLiteral("%1: correlation undefined, shown as 0").arg(fit));
+  diagnostics.note(QStringLiteral("%1: correlation undefined, shown as 0").arg(fit));
   return 0;
 }
 
@@ -29,6 +27,13 @@ bool HasDistinctX(std::span<const double> x, std::size_t needed) {
   for (std::size_t i = 1; i < sorted.size(); ++i)
     if (sorted[i] - sorted[i - 1] > 1e-12 * (std::fabs(sorted[i]) + 1)) ++distinct;
   return distinct >= needed;
+}
+
+// Pairs are read by index: a shorter y would be read past its end.
+bool SameLength(std::span<const double> x, std::span<const double> y, const char* fit, Diagnostics& diagnostics) {
+  if (x.size() == y.size()) return true;
+  diagnostics.note(QStringLiteral("%1: %2 concentrations but %3 onset times, no curve").arg(fit).arg(x.size()).arg(y.size()));
+  return false;
 }
 
 using Row = std::array<double, 4>;
@@ -57,7 +62,8 @@ bool SolveNormalEquations(std::array<Row, 3>& m, std::array<double, 3>& solution
 
 }  // namespace
 
-std::optional<LineFit> FitLine(std::span<const double> x, std::span<const double> y) {
+std::optional<LineFit> FitLine(std::span<const double> x, std::span<const double> y, Diagnostics& diagnostics) {
+  if (!SameLength(x, y, "FitLine", diagnostics)) return std::nullopt;
   const double n = double(x.size());
   double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
   for (std::size_t i = 0; i < x.size(); ++i) {
@@ -71,17 +77,19 @@ std::optional<LineFit> FitLine(std::span<const double> x, std::span<const double
   const double qxx = sxx - sx * sx / n;
   const double qyy = syy - sy * sy / n;
   if (!HasDistinctX(x, 2) || !(qxx > 0)) {
-    AppendErrorLine(QStringLiteral("FitLine: fewer than two distinct concentrations, no curve"));
+    diagnostics.note(QStringLiteral("FitLine: fewer than two distinct concentrations, no curve"));
     return std::nullopt;
   }
   LineFit fit;
   fit.b = qxy / qxx;
   fit.a = sy / n - fit.b * sx / n;
-  fit.r = Correlation(qxy, qxx, qyy, "FitLine");
+  fit.r = Correlation(qxy, qxx, qyy, "FitLine", diagnostics);
   return fit;
 }
 
-std::optional<ParabolaFit> FitParabola(std::span<const double> x, std::span<const double> y) {
+std::optional<ParabolaFit> FitParabola(std::span<const double> x, std::span<const double> y,
+                                       Diagnostics& diagnostics) {
+  if (!SameLength(x, y, "FitParabola", diagnostics)) return std::nullopt;
   double s[5] = {};
   double t[3] = {};
   for (std::size_t i = 0; i < x.size(); ++i) {
@@ -95,7 +103,7 @@ std::optional<ParabolaFit> FitParabola(std::span<const double> x, std::span<cons
   std::array<Row, 3> m{{{s[0], s[1], s[2], t[0]}, {s[1], s[2], s[3], t[1]}, {s[2], s[3], s[4], t[2]}}};
   std::array<double, 3> abc{};
   if (!HasDistinctX(x, 3) || !SolveNormalEquations(m, abc)) {
-    AppendErrorLine(QStringLiteral("FitParabola: fewer than three distinct concentrations, no curve"));
+    diagnostics.note(QStringLiteral("FitParabola: fewer than three distinct concentrations, no curve"));
     return std::nullopt;
   }
   ParabolaFit fit{abc[0], abc[1], abc[2], 0};
@@ -110,7 +118,7 @@ std::optional<ParabolaFit> FitParabola(std::span<const double> x, std::span<cons
     sy += y[i];
     syy += y[i] * y[i];
   }
-  fit.r = Correlation(szy - sz * sy / n, szz - sz * sz / n, syy - sy * sy / n, "FitParabola");
+  fit.r = Correlation(szy - sz * sy / n, szz - sz * sz / n, syy - sy * sy / n, "FitParabola", diagnostics);
   return fit;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // Least-squares fits of y on x used for standard curves: a straight line and a parabola
 // (normal equations solved by Gaussian elimination with partial pivoting). Fits that have no
-// defined solution (fewer points than coefficients, all x equal) give no result.
+// defined solution (fewer points than coefficients, all x equal, x and y of unequal length)
+// give no result and a line on `diagnostics`.
 #include <optional>
 #include <span>
+
+#include "kinetics/Diagnostics.h"
 
 namespace tubalyx {
 
@@ -17,7 +20,8 @@ struct ParabolaFit {
   double r = 0;  // correlation of y with the squared distance from the parabola's axis
 };
 
-std::optional<LineFit> FitLine(std::span<const double> x, std::span<const double> y);
-std::optional<ParabolaFit> FitParabola(std::span<const double> x, std::span<const double> y);
+std::optional<LineFit> FitLine(std::span<const double> x, std::span<const double> y, Diagnostics& diagnostics);
+std::optional<ParabolaFit> FitParabola(std::span<const double> x, std::span<const double> y,
+                                       Diagnostics& diagnostics);
 
 }  // namespace tubalyx

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "kinetics/NumberText.h"
-#include "log/TextLog.h"
 #include "product/Regression.h"
 
 namespace tubalyx {
@@ -17,10 +16,10 @@ QString OnsetText(const QString& cell) {
   return text;
 }
 
-// Points that cannot lie on a log-log curve are left out of the fit (and named in the log).
-bool OnLogScale(const StandardPoint& p) {
+// Points that cannot lie on a log-log curve are left out of the fit (and named on the diagnostics).
+bool OnLogScale(const StandardPoint& p, Diagnostics& diagnostics) {
   if (p.concentration > 0 && p.onset > 0) return true;
-  AppendErrorLine(QStringLiteral("FitRunCurve: point %1 / %2 s left out (no logarithm)")
+  diagnostics.note(QStringLiteral("FitRunCurve: point %1 / %2 s left out (no logarithm)")
                       .arg(FormatGeneral(p.concentration), FormatGeneral(p.onset)));
   return false;
 }
@@ -69,7 +68,7 @@ std::vector<StandardPoint> MergeReplicates(std::vector<StandardPoint> points) {
 }
 
 RunCurveFit FitRunCurve(const std::vector<StandardTube>& grid, const QString& standardWord,
-                        bool meanRegression, CurveKind kind) {
+                        bool meanRegression, CurveKind kind, Diagnostics& diagnostics) {
   RunCurveFit result;
   std::vector<StandardPoint> points;
   for (const StandardTube& tube : grid) {
@@ -97,18 +96,18 @@ RunCurveFit FitRunCurve(const std::vector<StandardTube>& grid, const QString& st
   result.fittedPoints = meanRegression ? MergeReplicates(points) : points;
   std::vector<double> x, y;
   for (const StandardPoint& p : result.fittedPoints) {
-    if (!OnLogScale(p)) continue;
+    if (!OnLogScale(p, diagnostics)) continue;
     x.push_back(std::log10(p.concentration));
     y.push_back(std::log10(p.onset));
   }
   if (kind == CurveKind::Linear) {
-    const std::optional<LineFit> fit = FitLine(x, y);
+    const std::optional<LineFit> fit = FitLine(x, y, diagnostics);
     if (!fit) return result;
     curve.a = fit->a;
     curve.b = fit->b;
     curve.r = fit->r;
   } else {
-    const std::optional<ParabolaFit> fit = FitParabola(x, y);
+    const std::optional<ParabolaFit> fit = FitParabola(x, y, diagnostics);
     if (!fit) return result;
     curve.a = fit->a;
     curve.b = fit->b;

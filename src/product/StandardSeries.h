@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "kinetics/Diagnostics.h"
 #include "product/StandardCurve.h"
 
 namespace tubalyx {
@@ -39,13 +40,13 @@ int CountStandardConcentrations(const std::vector<StandardTube>& grid, const QSt
 std::vector<StandardPoint> MergeReplicates(std::vector<StandardPoint> points);
 
 struct RunCurveFit {
-  std::optional<StandardCurve> curve;       // no value: no fit (see error or the error log)
+  std::optional<StandardCurve> curve;       // no value: no fit (see error or the diagnostics)
   std::vector<StandardPoint> fittedPoints;  // after merging, as drawn on the picture
   std::vector<StandardPointText> filePoints;  // valid standards in grid order, for the curve file
   QString error;  // a cell that is not a number: the conversion message; the fit is not done
 };
 
 RunCurveFit FitRunCurve(const std::vector<StandardTube>& grid, const QString& standardWord,
-                        bool meanRegression, CurveKind kind);
+                        bool meanRegression, CurveKind kind, Diagnostics& diagnostics);
 
 }  // namespace tubalyx

@@ -25,11 +25,11 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include "app/SiteSettingsFile.h"
+#include "app/Version.h"
 #include "base/Prompter.h"
 #include "base/RunState.h"
-#include "app/SiteSettings.h"
 #include "base/TimeScale.h"
-#include "app/Version.h"
 #include "clinical/CurveDisplay.h"
 #include "clinical/PickLists.h"
 #include "clinical/ReagentLots.h"
@@ -37,6 +37,7 @@
 #include "db/CliniExamStdTable.h"
 #include "instrument/InstrumentReplies.h"
 #include "instrument/SerialLink.h"
+#include "log/ErrorLogDiagnostics.h"
 #include "log/OperationLog.h"
 #include "log/TextLog.h"
 #include "report/PainterCanvas.h"
@@ -109,7 +110,7 @@ TCliniExamFrm1::TCliniExamFrm1(Database& db, const DataPaths& paths, RunState& s
       clock_(clock),
       table_(prompter, tableHooks()),
       curves_(),
-      concentration_(curves_, settings),
+      concentration_(curves_, settings, ErrorLogDiagnostics()),
       evaluation_(std::make_unique<Evaluation>(concentration_, SerialDigits(state.instrumentSerial))),
       store_(db, paths_, *evaluation_, prompter),
       run_(table_, store_, clock, prompter, state.loginUser),
@@ -143,7 +144,7 @@ TubeTableHooks TCliniExamFrm1::tableHooks() {
   hooks.storeBatchPrefix = [this](const QString& prefix) {
     settings_.lines[4] = prefix;
     QString error;
-    if (!settings_.write(paths_.settingsFile(), &error)) AppendErrorLine(error);
+    if (!WriteSiteSettings(settings_, paths_.settingsFile(), &error)) AppendErrorLine(error);
   };
   hooks.readingCount = [this](int well) { return run_.readingCount(well); };
   return hooks;
@@ -449,7 +450,7 @@ void TCliniExamFrm1::activate() {
 
 void TCliniExamFrm1::loadLots() {
   const QList<CliniExamStdRow> rows = LoadCliniExamStd(db_);
-  curves_ = ClinicalCurveSet(std::vector<CliniExamStdRow>(rows.begin(), rows.end()));
+  curves_ = ClinicalCurveSet(ClinicalCurveRows(rows), ErrorLogDiagnostics());
   form_.loadCurves(rows);
   SetList(lipoLot_, form_.lipoLots());
   SetList(glucanLot_, form_.glucanLots());

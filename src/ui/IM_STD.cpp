@@ -14,7 +14,7 @@
 
 #include "base/Prompter.h"
 #include "base/RunState.h"
-#include "app/SiteSettings.h"
+#include "base/SiteSettings.h"
 #include "base/TimeScale.h"
 #include "curves/CurveImport.h"
 

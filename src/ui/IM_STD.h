@@ -10,7 +10,7 @@
 #include "base/Clock.h"
 #include "base/DataPaths.h"
 #include "db/CliniExamStdRow.h"
-#include "instrument/Calibration.h"
+#include "app/Calibration.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -5,7 +5,7 @@
 #include "TempDataFolder.h"
 #include "base/NarrowText.h"
 #include "app/PrintScales.h"
-#include "app/SiteSettings.h"
+#include "app/SiteSettingsFile.h"
 #include "app/StripUnitLetters.h"
 #include "kinetics/Scramblers.h"
 
@@ -35,7 +35,7 @@ TEST(SiteSettings, ReadsShiftedLinesAndDefaultsTheTwoFactors) {
     SCOPED_TRACE(f.stored.toStdString());
     writeShifted(path, {"人民医院", f.stored, f.stored});
     SiteSettings settings;
-    ASSERT_TRUE(settings.read(path));
+    ASSERT_TRUE(ReadSiteSettings(settings, path));
     EXPECT_EQ(settings.unitName(), "人民医院");
     EXPECT_EQ(settings.glucanFactor(), f.read);
     EXPECT_EQ(settings.endotoxinFactor(), f.read);
@@ -48,10 +48,10 @@ TEST(SiteSettings, WritesAllEightLinesShiftedWithPlainLineEnds) {
   const QString path = folder.paths().settingsFile();
   writeShifted(path, {"一院", "1", "2"});
   SiteSettings settings;
-  settings.read(path);
+  ReadSiteSettings(settings, path);
   settings.unitName() = "第二人民医院 5/8";
   settings.lines[5] = "1.2@128孔联主机";
-  ASSERT_TRUE(settings.write(path));
+  ASSERT_TRUE(WriteSiteSettings(settings, path));
 
   const QByteArray bytes = fileBytes(path);
   EXPECT_EQ(bytes.count("\r\n"), 8);
@@ -81,7 +81,7 @@ TEST(SiteFiles, MissingFilesGiveEmptySettingsWithoutFactorDefaultAndDefaultScale
   TempDataFolder folder;
   SiteSettings settings;
   PrintScales scales;
-  EXPECT_FALSE(settings.read(folder.paths().settingsFile()));
+  EXPECT_FALSE(ReadSiteSettings(settings, folder.paths().settingsFile()));
   EXPECT_FALSE(scales.read(folder.paths().printScaleFile()));
   for (const QString& line : settings.lines) EXPECT_EQ(line, "");
   for (const QString& v : scales.values) EXPECT_EQ(v, "150");

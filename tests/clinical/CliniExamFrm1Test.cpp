@@ -12,7 +12,7 @@
 #include "TempDataFolder.h"
 #include "base/Prompter.h"
 #include "base/RunState.h"
-#include "app/SiteSettings.h"
+#include "base/SiteSettings.h"
 #include "clinical/ReagentLots.h"
 #include "db/CliniExamStdTable.h"
 #include "db/ResultsDatabase.h"

@@ -3,10 +3,11 @@
 #include <cmath>
 
 #include "QtPrinters.h"
-#include "app/SiteSettings.h"
+#include "base/SiteSettings.h"
 #include "clinical/Evaluation.h"
 #include "clinical/ReagentLots.h"
 #include "kinetics/ClinicalConcentration.h"
+#include "kinetics/Diagnostics.h"
 
 using namespace tubalyx;
 
@@ -14,9 +15,9 @@ namespace {
 
 // A kinetic curve lg T = a + x^2 (x = lg C) whose falling root gives, at onset time `time`,
 // the reported concentration `shown` for a dilution of 10 and factor 1.
-CliniExamStdRow KineticCurve(const QString& item, int percent, double time, double shown) {
+ClinicalCurveRow KineticCurve(const QString& item, int percent, double time, double shown) {
   const double x = std::log10(shown / 10 / (item == kGlucanItem ? 1000 : 1));
-  CliniExamStdRow row;
+  ClinicalCurveRow row;
   row.item = item;
   row.lot = "LOT";
   row.threshold = QString::number(percent);
@@ -26,8 +27,8 @@ CliniExamStdRow KineticCurve(const QString& item, int percent, double time, doub
   return row;
 }
 
-CliniExamStdRow OdCurve(const QString& item, int readTime) {
-  CliniExamStdRow row;
+ClinicalCurveRow OdCurve(const QString& item, int readTime) {
+  ClinicalCurveRow row;
   row.item = item;
   row.lot = "LOT";
   row.threshold = QString::number(readTime);
@@ -48,22 +49,23 @@ Readings Falling(int count, double slope, int floor) {
 struct Case {
   const char* what;
   QString item, kind;
-  std::vector<CliniExamStdRow> curves;
+  std::vector<ClinicalCurveRow> curves;
   Readings tube;
   QString meanTime, measured, cv;
 };
 
-std::vector<CliniExamStdRow> Kinetic(const QString& item, double c94, double c90, double c85) {
+std::vector<ClinicalCurveRow> Kinetic(const QString& item, double c94, double c90, double c85) {
   return {KineticCurve(item, 94, 1120, c94), KineticCurve(item, 90, 1200, c90), KineticCurve(item, 85, 1300, c85)};
 }
 
 template <typename... More>
-std::vector<CliniExamStdRow> With(std::vector<CliniExamStdRow> rows, More... more) {
+std::vector<ClinicalCurveRow> With(std::vector<ClinicalCurveRow> rows, More... more) {
   (rows.push_back(more), ...);
   return rows;
 }
 
 TEST(Evaluation, JudgingRules) {
+  DiagnosticList notes;
   const QString lipo = kEndotoxinItem, glucan = kGlucanItem;
   const Readings tube = Falling(450, 5, 300);
   const Readings neverGlucan = Falling(360, 50.0 / 260, 0);  // 1000 down to 950 at reading 360
@@ -91,8 +93,8 @@ TEST(Evaluation, JudgingRules) {
   const SiteSettings settings;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const ClinicalCurveSet curves(c.curves);
-    const ClinicalConcentration concentration(curves, settings);
+    const ClinicalCurveSet curves(c.curves, notes);
+    const ClinicalConcentration concentration(curves, settings, notes);
     const Evaluation evaluation(concentration, "17-32-001");
     SampleInput input{"10", c.item, c.kind, "LOT", 1, {c.tube, c.tube, Readings()}};
     const SampleResult r = evaluation.evaluate(input);
@@ -103,9 +105,10 @@ TEST(Evaluation, JudgingRules) {
 }
 
 TEST(Evaluation, ReplicateSpreadGivesTheVariationOfTheJudgedTimes) {
-  const ClinicalCurveSet curves(Kinetic(kEndotoxinItem, 0.04, 0.03, 0.02));
+  DiagnosticList notes;
+  const ClinicalCurveSet curves(Kinetic(kEndotoxinItem, 0.04, 0.03, 0.02), notes);
   const SiteSettings settings;
-  const ClinicalConcentration concentration(curves, settings);
+  const ClinicalConcentration concentration(curves, settings, notes);
   const Evaluation evaluation(concentration, "");
   // 90 % reached at 1200 s and, at half the slope, at 1400 s: mean 1300, CV 10.879 %.
   const SampleInput input{"10", kEndotoxinItem, "血浆", "LOT", 1, {Falling(450, 5, 300), Falling(450, 2.5, 300), {}}};

@@ -5,12 +5,13 @@
 #include "QtPrinters.h"
 #include "TempDataFolder.h"
 #include "base/Prompter.h"
-#include "app/SiteSettings.h"
+#include "base/SiteSettings.h"
 #include "clinical/ReagentLots.h"
 #include "clinical/SampleStore.h"
 #include "db/ResultsDatabase.h"
 #include "kinetics/ClinicalConcentration.h"
 #include "log/TextLog.h"
+#include "kinetics/Diagnostics.h"
 
 using namespace tubalyx;
 
@@ -20,7 +21,7 @@ class SampleStoreTest : public ::testing::Test {
  protected:
   SampleStoreTest()
       : database(folder.paths()),
-        concentration(curves, settings),
+        concentration(curves, settings, notes),
         evaluation(concentration, "17-32-001"),
         store((database.start(), database.db()), folder.paths(), evaluation, prompter) {
     ConfigureTextLogs(folder.paths().databaseFolder());
@@ -47,6 +48,7 @@ class SampleStoreTest : public ::testing::Test {
 
   TempDataFolder folder;
   ResultsDatabase database;
+  DiagnosticList notes;
   SiteSettings settings;
   ClinicalCurveSet curves;
   ClinicalConcentration concentration;

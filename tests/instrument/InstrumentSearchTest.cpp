@@ -51,7 +51,7 @@ class Search : public ::testing::Test {
     return steps;
   }
 
-  LogFolder logs;
+  LogCapture logs;
   RunState state;
   ScriptedPorts ports{state};
   ScriptedPrompter prompter;

@@ -1,45 +1,17 @@
 #pragma once
-// Shared pieces of the instrument tests: a command sink that records what was sent, and a
-// temporary data folder whose error log the tests can read back.
+// Shared pieces of the instrument tests: a command sink that records what was sent and
+// well-formed instrument answers (the log capture is the one of every test folder).
 #include <QByteArray>
 #include <QStringList>
 
-#include "TempDataFolder.h"
-#include "base/Clock.h"
-#include "base/NarrowText.h"
+#include "LogCapture.h"
+#include "QtPrinters.h"
 #include "instrument/InstrumentChannel.h"
-#include "log/TextLog.h"
-
-#include <ostream>
-
-// Readable failure output for texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 class RecordingSink final : public tubalyx::CommandSink {
  public:
   void send(char command) override { sent += command; }
   QByteArray sent;
-};
-
-// Points the error and raw-reply logs at a fresh folder for the life of the test.
-class LogFolder {
- public:
-  LogFolder() { tubalyx::ConfigureTextLogs(folder_.paths().databaseFolder(), &clock_); }
-  ~LogFolder() { tubalyx::ConfigureTextLogs("DataBaseFiles"); }
-
-  // The texts of the error lines, without their time stamps.
-  QStringList errorLines() const { return texts(folder_.paths().errorLog()); }
-  QStringList rawReplies() const { return texts(folder_.paths().rawReplyLog()); }
-  const TempDataFolder& folder() const { return folder_; }
-
- private:
-  static QStringList texts(const QString& path) {
-    QStringList result;
-    for (const QString& line : tubalyx::NarrowText::readLines(path)) result << line.mid(17);
-    return result;
-  }
-  TempDataFolder folder_;
-  tubalyx::ManualClock clock_{QDateTime(QDate(2017, 5, 12), QTime(8, 30, 15))};
 };
 
 // A well-formed answer to "4": an optional header, then data segments of eight readings.

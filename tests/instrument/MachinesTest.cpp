@@ -22,7 +22,7 @@ class Machines : public ::testing::Test {
  protected:
   void reply(const QString& chunk) { ReceiveChunk(state, chunk.toLatin1()); }
 
-  LogFolder logs;
+  LogCapture logs;
   RunState state;
   RecordingSink sink;
   ScriptedPrompter prompter;
@@ -104,7 +104,7 @@ TEST_F(Cycle, WrongAnswersOfEachStepWriteTheirErrorLine) {
                {2, PresenceReply(QString(127, u'1')), "发送6接收失败"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    LogFolder fresh;
+    LogCapture fresh;
     cycle.start();
     cycle.tick();
     const QString good[] = {kTemperature, readings};

@@ -103,7 +103,7 @@ class EndToEnd : public ::testing::Test {
     }
   }
 
-  LogFolder logs;
+  LogCapture logs;
   RunState state;
   ScriptedPrompter prompter;
   SerialLink link{state};

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "ErrorLogCapture.h"
 #include "QtPrinters.h"
 #include "ReadingFixtures.h"
 #include "kinetics/ClinicalConcentration.h"
 #include "kinetics/ClinicalRange.h"
+#include "kinetics/Diagnostics.h"
 #include "kinetics/Scramblers.h"
 
 using namespace tubalyx;
@@ -20,9 +20,9 @@ const QString kLot = QStringLiteral("LOT20170503");
 QString Num(double v) { return QString::number(v, 'g', 17); }
 
 // A row as the curve import stores it: lot as a lot code, numbers block-transposed.
-CliniExamStdRow StoredRow(const QString& item, const QString& lot, const QString& threshold,
+ClinicalCurveRow StoredRow(const QString& item, const QString& lot, const QString& threshold,
                           double a, double b, double c) {
-  CliniExamStdRow row;
+  ClinicalCurveRow row;
   row.item = item;
   row.lot = EncodeLot(lot);
   row.threshold = BlockScramble(threshold);
@@ -38,10 +38,11 @@ constexpr double kA = 3, kB = -0.5, kC = 0.1;
 double TimeAtRoot(double x) { return std::pow(10.0, kA + kB * x + kC * x * x); }
 
 struct Fixture {
-  explicit Fixture(std::vector<CliniExamStdRow> rows) : curves(rows), calc(curves, settings) {
+  explicit Fixture(std::vector<ClinicalCurveRow> rows) : curves(rows, notes), calc(curves, settings, notes) {
     settings.lines[1] = "1";
     settings.lines[2] = "1.2";
   }
+  DiagnosticList notes;
   SiteSettings settings;
   ClinicalCurveSet curves;
   ClinicalConcentration calc;
@@ -49,7 +50,6 @@ struct Fixture {
 
 TEST(KineticConc, ResultTexts) {
   Fixture f({StoredRow(kLps, kLot, "94.0", kA, kB, kC), StoredRow(kGlucan, kLot, "90", kA, kB, kC)});
-  ErrorLogCapture log;
   struct Case {
     const char* what;
     QString item;
@@ -73,20 +73,19 @@ TEST(KineticConc, ResultTexts) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(f.calc.KineticConc(c.percent, c.dilution, c.item, c.time, kLot, "", 1), c.expected);
   }
-  EXPECT_TRUE(log.lines().isEmpty());
+  EXPECT_TRUE(f.notes.lines.isEmpty());
 }
 
 TEST(KineticConc, DegenerateCurvesAreLoggedAndGoOn) {
   Fixture f({StoredRow(kLps, kLot, "94", 3, -0.5, 0), StoredRow(kGlucan, kLot, "94", 3, -0.5, 0),
              StoredRow(kLps, kLot, "85", 0, 0, 0)});
-  ErrorLogCapture log;
   // Straight-line curve: root 0, so c = 1 before corrections.
   EXPECT_EQ(f.calc.KineticConc(94, "10", kLps, 1000, kLot, "", 1), "12.0000 EU/mL");
   EXPECT_EQ(f.calc.KineticConc(94, "1", kGlucan, 1000, kLot, "", 1), "1000.0 pg/mL");
   // A time of 0 leaves the constant term as it is (and the straight line still gives root 0).
   EXPECT_EQ(f.calc.KineticConc(94, "1", kLps, 0, kLot, "", 1), "1.2000 EU/mL");
   EXPECT_EQ(f.calc.KineticConc(85, "1", kLps, 1000, kLot, "", 1), "Error!");  // all zero
-  EXPECT_EQ(log.lines(), (QStringList{"if a<>0 then Root:=(-b-sqrt(d))/(2*a)",
+  EXPECT_EQ(f.notes.lines, (QStringList{"if a<>0 then Root:=(-b-sqrt(d))/(2*a)",
                                       "if a<>0 then Root:=(-b-sqrt(d))/(2*a)",
                                       "if T1>0 then c:=c-Log10(T1)",
                                       "if a<>0 then Root:=(-b-sqrt(d))/(2*a)"}));
@@ -95,23 +94,22 @@ TEST(KineticConc, DegenerateCurvesAreLoggedAndGoOn) {
 TEST(KineticConc, OverflowIsNoResult) {
   // lg T = 1 - 1e-6 x^2 at T = 1: root x = 1000, 10^1000 does not fit a double.
   Fixture f({StoredRow(kLps, kLot, "94", 1, 0, -1e-6)});
-  ErrorLogCapture log;
   EXPECT_EQ(f.calc.KineticConc(94, "1", kLps, 1, kLot, "", 1), "Error!");
   EXPECT_EQ(f.calc.ExpVlaue_mini(94, 1, kLps, kLot), "Error!");
-  EXPECT_EQ(log.lines().size(), 2);
+  EXPECT_EQ(f.notes.lines.size(), 2);
 }
 
 TEST(ClinicalCurveSet, LookupRules) {
-  ErrorLogCapture log;
-  CliniExamStdRow damagedThreshold = StoredRow(kLps, kLot, "x94", 9, 9, 9);
+  DiagnosticList notes;
+  ClinicalCurveRow damagedThreshold = StoredRow(kLps, kLot, "x94", 9, 9, 9);
   damagedThreshold.stdId = 7;
-  CliniExamStdRow damagedCoefficient = StoredRow(kLps, kLot, "90", 1, 1, 1);
+  ClinicalCurveRow damagedCoefficient = StoredRow(kLps, kLot, "90", 1, 1, 1);
   damagedCoefficient.b = "1,5";
-  CliniExamStdRow plainRow = StoredRow(kGlucan, "SHORT", "95", 4, 5, 6);
+  ClinicalCurveRow plainRow = StoredRow(kGlucan, "SHORT", "95", 4, 5, 6);
   plainRow.lot = "SHORT";  // 15 characters or fewer: used as stored
   plainRow.a = "4";
   const ClinicalCurveSet set({damagedThreshold, StoredRow(kLps, kLot, "94", 1, 2, 3),
-                              StoredRow(kLps, kLot, "94", 7, 8, 9), damagedCoefficient, plainRow});
+                              StoredRow(kLps, kLot, "94", 7, 8, 9), damagedCoefficient, plainRow}, notes);
   const CurveLookup first = set.find(kLps, kLot, 94);
   ASSERT_TRUE(first.found());  // the damaged row ahead blocks nothing, the first match wins
   EXPECT_EQ(first.curve.a, 1);
@@ -122,7 +120,7 @@ TEST(ClinicalCurveSet, LookupRules) {
   EXPECT_EQ(set.find(kGlucan, "SHORT", 95).curve.a, 4);
   EXPECT_EQ(set.find(kLps, kLot, 95).status, CurveLookup::Status::NotFound);
   EXPECT_EQ(set.find(kLps + " ", kLot, 94).status, CurveLookup::Status::NotFound);  // exact item
-  EXPECT_EQ(log.lines(), (QStringList{"CliniExamStd Std_ID=7 达限值: 'x94' is not a valid floating point value",
+  EXPECT_EQ(notes.lines, (QStringList{"CliniExamStd Std_ID=7 达限值: 'x94' is not a valid floating point value",
                                       "CliniExamStd Std_ID=0: '1,5' is not a valid floating point value"}));
 }
 
@@ -130,7 +128,6 @@ TEST(ODConc, ResultTexts) {
   // OD = 0.1 + 2 C
   Fixture f({StoredRow(kGlucan, kLot, "3600", 0.1, 2, 0), StoredRow(kLps, kLot, "4500", 0.1, 2, 0),
              StoredRow(kLps, kLot, "3600", 0.1, 0, 5)});
-  ErrorLogCapture log;
   struct Case {
     const char* what;
     QString item;
@@ -157,10 +154,11 @@ TEST(ODConc, ResultTexts) {
     EXPECT_EQ(result.text, c.expected);
     EXPECT_EQ(result.curveFound, c.found);
   }
-  EXPECT_EQ(log.lines(), QStringList{"if b<>0 then Root:=(T_OD-c)/b"});
+  EXPECT_EQ(f.notes.lines, QStringList{"if b<>0 then Root:=(T_OD-c)/b"});
 }
 
 TEST(InstrumentFactor, LinesAndLinkedPairs) {
+  DiagnosticList notes;
   SiteSettings settings;
   settings.lines[1] = "0.9";
   settings.lines[3] = "RVD-32-联";
@@ -168,7 +166,7 @@ TEST(InstrumentFactor, LinesAndLinkedPairs) {
   settings.lines[6] = "1.3@123-456副机";
   settings.lines[7] = "abc@777";
   const ClinicalCurveSet none;
-  const ClinicalConcentration linked(none, settings);
+  const ClinicalConcentration linked(none, settings, notes);
   EXPECT_DOUBLE_EQ(linked.InstrumentFactor("123-456", 32), 1.1);
   EXPECT_DOUBLE_EQ(linked.InstrumentFactor("123-456", 40), 1.3);
   EXPECT_DOUBLE_EQ(linked.InstrumentFactor("999", 1), 0.9);  // no line: line 2
@@ -196,13 +194,12 @@ TEST(AbnormalCurve, SagAndConcentrationRatio) {
     return StoredRow(item, kLot, percent, std::log10(time) - kB * x - kC * x * x, kB, kC);
   };
   const auto withRatio = [&](const QString& item, double ratio) {
-    return std::vector<CliniExamStdRow>{curveFor(item, "85", 550, -1),
+    return std::vector<ClinicalCurveRow>{curveFor(item, "85", 550, -1),
                                         curveFor(item, "94", 460, -1 + std::log10(ratio))};
   };
-  ErrorLogCapture log;
   struct Case {
     const char* what;
-    std::vector<CliniExamStdRow> rows;
+    std::vector<ClinicalCurveRow> rows;
     QString item;
     const Readings& s1;
     const Readings& s2;
@@ -220,12 +217,13 @@ TEST(AbnormalCurve, SagAndConcentrationRatio) {
     SCOPED_TRACE(c.what);
     Fixture f(c.rows);
     EXPECT_EQ(f.calc.AbnormalCurve(c.s1, c.s2, blank, c.item, kLot), c.abnormal);
+    EXPECT_TRUE(f.notes.lines.isEmpty());
   }
   Fixture ratio(withRatio(kLps, 5));
   EXPECT_EQ(ratio.calc.ExpVlaue_mini(85, 550, kLps, kLot), "0.1000");
   EXPECT_EQ(ratio.calc.ExpVlaue_mini(94, 460, kLps, kLot), "0.5000");
   EXPECT_EQ(ratio.calc.ExpVlaue_mini(94, 0, kLps, kLot), "Error!");
-  EXPECT_TRUE(log.lines().isEmpty());
+  EXPECT_TRUE(ratio.notes.lines.isEmpty());
 }
 
 TEST(RangeLimits, BoundTexts) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "ErrorLogCapture.h"
 #include "QtPrinters.h"
 #include "ReadingFixtures.h"
 #include "kinetics/CurveShape.h"
 #include "kinetics/OpticalDensity.h"
+#include "kinetics/Diagnostics.h"
 
 using namespace tubalyx;
 using fixtures::Flat;
@@ -53,16 +53,18 @@ TEST(MeanOD, ReplicateRules) {
 }
 
 TEST(LastRatio, RelativeLastReading) {
-  EXPECT_DOUBLE_EQ(LastRatio(Flat(360, 1000)), 1.0);
-  EXPECT_DOUBLE_EQ(LastRatio(Steps(200, {{1, 1000}, {200, 500}})), 0.5);
-  EXPECT_DOUBLE_EQ(LastRatio(Flat(15, 1000)), 1.0);
-  EXPECT_DOUBLE_EQ(LastRatio(Steps(2100, {{1, 1000}, {2000, 250}, {2001, 1}})), 0.25);
-  ErrorLogCapture log;
-  EXPECT_DOUBLE_EQ(LastRatio(Steps(200, {{1, 1000}, {13, 0}, {16, 700}})), 1.0);
-  EXPECT_EQ(log.lines(), QStringList{"if yav>0 then y:=Dtmp[i]/yav"});
+  DiagnosticList notes;
+  EXPECT_DOUBLE_EQ(LastRatio(Flat(360, 1000), notes), 1.0);
+  EXPECT_DOUBLE_EQ(LastRatio(Steps(200, {{1, 1000}, {200, 500}}), notes), 0.5);
+  EXPECT_DOUBLE_EQ(LastRatio(Flat(15, 1000), notes), 1.0);
+  EXPECT_DOUBLE_EQ(LastRatio(Steps(2100, {{1, 1000}, {2000, 250}, {2001, 1}}), notes), 0.25);
+  EXPECT_TRUE(notes.lines.isEmpty());
+  EXPECT_DOUBLE_EQ(LastRatio(Steps(200, {{1, 1000}, {13, 0}, {16, 700}}), notes), 1.0);
+  EXPECT_EQ(notes.lines, QStringList{"if yav>0 then y:=Dtmp[i]/yav"});
 }
 
 TEST(CurveSag, ChordAgainstCurve) {
+  DiagnosticList notes;
   // Linear fall of 1 % per reading from reading 42: 94 % is reached exactly at reading 47 and
   // crossed to 48, so T94 = 470, k = 47 (odd), x0 = 38: chord 100 + 9*(94-100)/17 = 96.8235,
   // curve 100 at reading 38: sag -3.1765.
@@ -90,14 +92,14 @@ TEST(CurveSag, ChordAgainstCurve) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_NEAR(CurveSag(c.readings, c.item), c.sag, 1e-9);
+    EXPECT_NEAR(CurveSag(c.readings, c.item, notes), c.sag, 1e-9);
   }
 }
 
 TEST(CurveSag, ZeroBaselineIsLogged) {
-  ErrorLogCapture log;
-  EXPECT_EQ(CurveSag(Steps(360, {{1, 1000}, {13, 0}, {16, 900}}), "脂多糖"), kSagNotComputed);
-  EXPECT_TRUE(log.lines().contains("if yav<>0 then fx_1:=100*Dtmp[x0]/yav"));
+  DiagnosticList notes;
+  EXPECT_EQ(CurveSag(Steps(360, {{1, 1000}, {13, 0}, {16, 900}}), "脂多糖", notes), kSagNotComputed);
+  EXPECT_TRUE(notes.lines.contains("if yav<>0 then fx_1:=100*Dtmp[x0]/yav"));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "ErrorLogCapture.h"
 #include "QtPrinters.h"
 #include "ReadingFixtures.h"
 #include "kinetics/OnsetTime.h"
 #include "kinetics/Rounding.h"
+#include "kinetics/Diagnostics.h"
 
 using namespace tubalyx;
 using fixtures::Flat;
@@ -23,6 +23,7 @@ struct OnsetCase {
 const QString kTwoStepFall = Steps(360, {{1, 1000}, {101, 900}, {102, 800}});
 
 TEST(TubeTime, OnsetTimesAtThresholdsInUse) {
+  DiagnosticList notes;
   const OnsetCase cases[] = {
       {"flat curve never crosses: time of the last reading", Flat(360, 1000), 95, 3600},
       {"flat 75-minute curve", Flat(450, 1000), 94, 4500},
@@ -49,53 +50,58 @@ TEST(TubeTime, OnsetTimesAtThresholdsInUse) {
   };
   for (const OnsetCase& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(TubeTime(c.readings, c.percent), c.expected);
+    EXPECT_EQ(TubeTime(c.readings, c.percent, notes), c.expected);
   }
 }
 
 TEST(TubeTime, OffsetTokenOfAFullLengthStringReadsAsOneMoreReading) {
+  DiagnosticList notes;
   // 4500 + 10*(0.95-1)/(0.05-1) = 4500.53 -> 4501
-  EXPECT_EQ(TubeTime(Flat(450, 3000) + "150", 95), 4501);
-  EXPECT_EQ(TubeTime(Flat(450, 3000) + "0", 95), 4500);
+  EXPECT_EQ(TubeTime(Flat(450, 3000) + "150", 95, notes), 4501);
+  EXPECT_EQ(TubeTime(Flat(450, 3000) + "0", 95, notes), 4500);
 }
 
 TEST(TubeTime, BadTokensReadAsZero) {
+  DiagnosticList notes;
   const QString head = Flat(49, 1000);
   const QString tail = Flat(100, 1000);
   // A zero reading at 50 stops the scan at reading 49.
   for (const char* token : {"abc", "12x", "1.5", "99999999999", "2147483648", "--5", "+"}) {
     SCOPED_TRACE(token);
-    EXPECT_EQ(TubeTime(head + token + " " + tail, 95), 490);
+    EXPECT_EQ(TubeTime(head + token + " " + tail, 95, notes), 490);
   }
   // A negative reading is a reading: 490 + 10*(0.95-1)/(-0.005-1) = 490.4975 -> 490
-  EXPECT_EQ(TubeTime(head + "-5 " + tail, 95), 490);
+  EXPECT_EQ(TubeTime(head + "-5 " + tail, 95, notes), 490);
   // Runs of blanks and surrounding white space separate nothing more.
-  EXPECT_EQ(TubeTime("  \t" + Flat(100, 1000).replace(" ", "   ") + "\r\n", 95), 1000);
+  EXPECT_EQ(TubeTime("  \t" + Flat(100, 1000).replace(" ", "   ") + "\r\n", 95, notes), 1000);
 }
 
 TEST(TubeTime, ExactHalvesRoundToEven) {
+  DiagnosticList notes;
   // Baseline 1024 and a 50 % threshold keep the arithmetic exact:
   // 1000 + 10*(512-556)/(476-556) = 1005.5 -> 1006; 1000 + 10*(512-548)/(468-548) = 1004.5 -> 1004
-  EXPECT_EQ(TubeTime(Steps(360, {{1, 1024}, {100, 556}, {101, 476}}), 50), 1006);
-  EXPECT_EQ(TubeTime(Steps(360, {{1, 1024}, {100, 548}, {101, 468}}), 50), 1004);
+  EXPECT_EQ(TubeTime(Steps(360, {{1, 1024}, {100, 556}, {101, 476}}), 50, notes), 1006);
+  EXPECT_EQ(TubeTime(Steps(360, {{1, 1024}, {100, 548}, {101, 468}}), 50, notes), 1004);
   const std::pair<double, int> halves[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2},
                                            {2.4999, 2}, {2.5001, 3}};
   for (auto [value, expected] : halves) EXPECT_EQ(RoundHalfEven(value), expected) << value;
 }
 
 TEST(TubeTime, ZeroBaselineIsNoDataAndLogged) {
-  ErrorLogCapture log;
-  EXPECT_EQ(TubeTime(Steps(360, {{1, 1000}, {13, 0}, {16, 1000}}), 95), 0);
-  EXPECT_EQ(log.lines(),
+  DiagnosticList notes;
+  EXPECT_EQ(TubeTime(Steps(360, {{1, 1000}, {13, 0}, {16, 1000}}), 95, notes), 0);
+  EXPECT_EQ(notes.lines,
             QStringList{"if yav<>0 then begin y1:=Dtmp[i]/yav;  y2:=Dtmp[i+1]/yav;end"});
 }
 
 TEST(TubeTime, HugeReadingsDoNotOverflowTheBaseline) {
+  DiagnosticList notes;
   // Three readings near the 32-bit limit sum beyond it.
-  EXPECT_EQ(TubeTime(Flat(100, 2000000000), 95), 1000);
+  EXPECT_EQ(TubeTime(Flat(100, 2000000000), 95, notes), 1000);
 }
 
 TEST(MeanTime, ReplicateRules) {
+  DiagnosticList notes;
   using fixtures::OnsetAt50;
   struct Case {
     QString s1, s2, s3;
@@ -118,33 +124,34 @@ TEST(MeanTime, ReplicateRules) {
       {OnsetAt50(1201), OnsetAt50(1203), OnsetAt50(1207), 1201, 1203, 1207, 1204, "0.256"},
   };
   for (const Case& c : cases) {
-    const ReplicateTimes times = MeanTime(c.s1, c.s2, c.s3, 50);
+    const ReplicateTimes times = MeanTime(c.s1, c.s2, c.s3, 50, notes);
     SCOPED_TRACE(testing::Message() << c.t1 << "/" << c.t2 << "/" << c.t3);
     EXPECT_EQ(times.t1, c.t1);
     EXPECT_EQ(times.t2, c.t2);
     EXPECT_EQ(times.t3, c.t3);
     EXPECT_EQ(times.mean, c.mean);
-    EXPECT_EQ(TimeCoeff(times.t1, times.t2, times.t3, times.mean), c.cv);
+    EXPECT_EQ(TimeCoeff(times.t1, times.t2, times.t3, times.mean, notes), c.cv);
     const Readings r1 = Readings::parse(c.s1), r2 = Readings::parse(c.s2), r3 = Readings::parse(c.s3);
-    EXPECT_EQ(E_Time(50, r1, r2, r3), double(c.mean));
+    EXPECT_EQ(E_Time(50, r1, r2, r3, notes), double(c.mean));
   }
 }
 
 TEST(TimeCoeff, ZeroMeanIsLoggedAndGivesZero) {
-  ErrorLogCapture log;
-  EXPECT_EQ(TimeCoeff(10, 20, 30, 0), "0.000");
-  EXPECT_EQ(TimeCoeff(10, 20, 0, 0), "0.000");
-  EXPECT_EQ(log.lines(), (QStringList{"if Tav<>0 then Coeff:=Sqrt(ds1/2)/Tav ",
+  DiagnosticList notes;
+  EXPECT_EQ(TimeCoeff(10, 20, 30, 0, notes), "0.000");
+  EXPECT_EQ(TimeCoeff(10, 20, 0, 0, notes), "0.000");
+  EXPECT_EQ(notes.lines, (QStringList{"if Tav<>0 then Coeff:=Sqrt(ds1/2)/Tav ",
                                       "if Tav<>0 then Coeff:=Sqrt(ds1)/Tav"}));
 }
 
 TEST(Readings, ParsedAndAppendedFormsAgree) {
+  DiagnosticList notes;
   Readings live;
   for (int i = 0; i < 120; ++i) live.append(i < 100 ? 1000 : 900);
   const QString stored = live.toReadingString();
   EXPECT_EQ(stored, Steps(120, {{1, 1000}, {101, 900}}));
   EXPECT_EQ(Readings::parse(stored).values(), live.values());
-  EXPECT_EQ(TubeTime(live, 94), TubeTime(stored, 94));
+  EXPECT_EQ(TubeTime(live, 94, notes), TubeTime(stored, 94, notes));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <random>
 
-#include "ErrorLogCapture.h"
 #include "kinetics/ClinicalConcentration.h"
 #include "kinetics/CurveShape.h"
 #include "kinetics/NumberText.h"
@@ -14,6 +13,7 @@
 #include "product/CurveFile.h"
 #include "product/CurveInversion.h"
 #include "product/StandardSeries.h"
+#include "kinetics/Diagnostics.h"
 
 using namespace tubalyx;
 
@@ -57,7 +57,7 @@ bool FiniteText(const QString& text) {
 }
 
 TEST(RandomTexts, EveryParserSurvives) {
-  ErrorLogCapture log;
+  DiagnosticList notes;
   RandomText random(20170503);
   for (int round = 0; round < 300; ++round) {
     // Reading strings: long enough for the measures to get past reading 30 now and then.
@@ -67,14 +67,14 @@ TEST(RandomTexts, EveryParserSurvives) {
     const Readings r1 = Readings::parse(s1), r2 = Readings::parse(s2), r3;
     ASSERT_LE(r1.count(), Readings::kMaxReadings);
     for (double percent : {95.0, 90.0, 85.0}) {
-      const ReplicateTimes times = MeanTime(r1, r2, r3, percent);
+      const ReplicateTimes times = MeanTime(r1, r2, r3, percent, notes);
       EXPECT_GE(times.t1, 0);
       EXPECT_LE(times.t1, 20000);
-      EXPECT_TRUE(FiniteText(TimeCoeff(times.t1, times.t2, times.t3, times.mean)));
+      EXPECT_TRUE(FiniteText(TimeCoeff(times.t1, times.t2, times.t3, times.mean, notes)));
     }
     EXPECT_TRUE(std::isfinite(MeanOD(r1, r2, r3, 3600).mean));
-    EXPECT_TRUE(std::isfinite(LastRatio(r1)));
-    EXPECT_TRUE(std::isfinite(CurveSag(r2, "脂多糖")));
+    EXPECT_TRUE(std::isfinite(LastRatio(r1, notes)));
+    EXPECT_TRUE(std::isfinite(CurveSag(r2, "脂多糖", notes)));
 
     // Numbers from cells.
     const QString cell = random.token();
@@ -82,17 +82,17 @@ TEST(RandomTexts, EveryParserSurvives) {
     ParseInteger(cell);
 
     // Curve rows with random texts in every column.
-    CliniExamStdRow row;
+    ClinicalCurveRow row;
     row.item = "脂多糖";
     row.lot = random.token();
     row.threshold = round % 2 ? QStringLiteral("94") : random.token();
     row.a = random.token();
     row.b = random.token();
     row.c = random.token();
-    const ClinicalCurveSet curves({row});
+    const ClinicalCurveSet curves({row}, notes);
     SiteSettings settings;
     for (QString& line : settings.lines) line = random.token();
-    const ClinicalConcentration calc(curves, settings);
+    const ClinicalConcentration calc(curves, settings, notes);
     const QString kinetic = calc.KineticConc(94, random.token(), "脂多糖", random.pick(5000), row.lot,
                                              random.token(), random.pick(130));
     EXPECT_TRUE(FiniteText(kinetic)) << kinetic.toStdString();
@@ -104,17 +104,17 @@ TEST(RandomTexts, EveryParserSurvives) {
     // Standard cells and curve files.
     std::vector<StandardTube> grid;
     for (int i = 0; i < 6; ++i) grid.push_back({"内毒素标准", random.token(), random.token()});
-    const RunCurveFit fit = FitRunCurve(grid, "内毒素标准", round % 2, CurveKind(round % 2));
+    const RunCurveFit fit = FitRunCurve(grid, "内毒素标准", round % 2, CurveKind(round % 2), notes);
     if (fit.curve) {
       EXPECT_TRUE(std::isfinite(fit.curve->a) && std::isfinite(fit.curve->b) &&
                   std::isfinite(fit.curve->c) && std::isfinite(fit.curve->r));
-      EXPECT_TRUE(FiniteText(InvertForAnalysis(*fit.curve, random.pick(5000)).text));
+      EXPECT_TRUE(FiniteText(InvertForAnalysis(*fit.curve, random.pick(5000), notes).text));
     }
     QStringList fileLines;
     for (int i = random.pick(40); i > 0; --i) fileLines << random.token();
     if (const auto loaded = ParseCurveLines(fileLines)) {
       EXPECT_TRUE(std::isfinite(loaded->tmin) && std::isfinite(loaded->tmax));
-      EXPECT_TRUE(FiniteText(InvertForAnalysis(loaded->curve, 1 + random.pick(5000)).text));
+      EXPECT_TRUE(FiniteText(InvertForAnalysis(loaded->curve, 1 + random.pick(5000), notes).text));
     }
   }
 }

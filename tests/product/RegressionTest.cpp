@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
+#include <span>
 #include <vector>
 
-#include "../kinetics/ErrorLogCapture.h"
+#include "kinetics/Diagnostics.h"
 #include "product/Regression.h"
 
 using namespace tubalyx;
@@ -20,15 +22,26 @@ const std::vector<double> kNorrisY = {
     0.1,   778.1, 668.8, 339.3, 448.9, 10.8,  557.7, 228.3, 998.0, 888.8, 119.6, 0.3,
     0.6,   557.6, 339.3, 888.0, 998.5, 778.9, 10.2,  117.6, 228.9, 668.4, 449.2, 0.2};
 
+// The certified values hold 15 significant digits; the fits reproduce at least ten of them (the
+// worst, the parabola's constant term, is off by about 6e-12 of its value).
+constexpr double kCertifiedDigits = 1e-10;
+
+void ExpectCertified(double value, double certified) {
+  EXPECT_LE(std::fabs(value / certified - 1), kCertifiedDigits)
+      << "fit " << std::setprecision(17) << value << ", certified " << certified;
+}
+
 TEST(FitLine, NorrisCertifiedValues) {
-  const auto fit = FitLine(kNorrisX, kNorrisY);
+  DiagnosticList notes;
+  const auto fit = FitLine(kNorrisX, kNorrisY, notes);
   ASSERT_TRUE(fit);
-  EXPECT_NEAR(fit->a, -0.262323073774029, 1e-9);
-  EXPECT_NEAR(fit->b, 1.00211681802045, 1e-11);
-  EXPECT_NEAR(fit->r * fit->r, 0.999993745883712, 1e-12);  // certified R-squared
+  ExpectCertified(fit->a, -0.262323073774029);
+  ExpectCertified(fit->b, 1.00211681802045);
+  ExpectCertified(fit->r * fit->r, 0.999993745883712);  // certified R-squared
 }
 
 TEST(FitParabola, PontiusCertifiedValues) {
+  DiagnosticList notes;
   // NIST StRD "Pontius" (quadratic, lower difficulty): load cell deflection y against load x.
   const double y1[] = {.11019,  .21956,  .32949,  .43899,  .54803,  .65694,  .76562,
                        .87487,  .98292,  1.09146, 1.20001, 1.30822, 1.41599, 1.52399,
@@ -42,19 +55,19 @@ TEST(FitParabola, PontiusCertifiedValues) {
       x.push_back(150000.0 * (k + 1));
       y.push_back(pass == 0 ? y1[k] : y2[k]);
     }
-  const auto fit = FitParabola(x, y);
+  const auto fit = FitParabola(x, y, notes);
   ASSERT_TRUE(fit);
-  // Normal equations over loads up to 3e6 (x^4 ~ 1e26) keep about 7 significant digits.
-  EXPECT_NEAR(fit->a / 0.673565789473684E-03, 1, 1e-6);
-  EXPECT_NEAR(fit->b / 0.732059160401003E-06, 1, 1e-6);
-  EXPECT_NEAR(fit->c / -0.316081871345029E-14, 1, 1e-5);
+  ExpectCertified(fit->a, 0.673565789473684E-03);
+  ExpectCertified(fit->b, 0.732059160401003E-06);
+  ExpectCertified(fit->c, -0.316081871345029E-14);
 }
 
 TEST(FitParabola, ExactParabolaIsRecovered) {
+  DiagnosticList notes;
   // y = 3 - 0.5x + 0.1x^2 at x = -2..2: y = 4.4, 3.6, 3.0, 2.6, 2.4; axis at x = 2.5, so
   // z = (x - 2.5)^2 = 20.25, 12.25, 6.25, 2.25, 0.25 and y = 2.375 + 0.1 z exactly: r = 1.
   const std::vector<double> x = {-2, -1, 0, 1, 2}, y = {4.4, 3.6, 3.0, 2.6, 2.4};
-  const auto fit = FitParabola(x, y);
+  const auto fit = FitParabola(x, y, notes);
   ASSERT_TRUE(fit);
   EXPECT_NEAR(fit->a, 3, 1e-12);
   EXPECT_NEAR(fit->b, -0.5, 1e-12);
@@ -63,20 +76,36 @@ TEST(FitParabola, ExactParabolaIsRecovered) {
 }
 
 TEST(Fits, DegenerateSeriesGiveNoResult) {
-  ErrorLogCapture log;
+  DiagnosticList notes;
   const std::vector<double> one = {0.5}, same = {0.5, 0.5, 0.5}, two = {0.1, 0.2, 0.1, 0.2};
   const std::vector<double> y1 = {3.0}, y3 = {3.0, 3.1, 3.2}, y4 = {3.0, 2.9, 3.0, 2.9};
-  EXPECT_FALSE(FitLine(one, y1));
-  EXPECT_FALSE(FitLine(same, y3));
-  EXPECT_FALSE(FitParabola(same, y3));
-  EXPECT_FALSE(FitParabola(two, y4));  // two concentrations cannot fix a parabola
-  EXPECT_FALSE(FitParabola(std::vector<double>{}, std::vector<double>{}));
-  EXPECT_EQ(log.lines().size(), 5);
+  EXPECT_FALSE(FitLine(one, y1, notes));
+  EXPECT_FALSE(FitLine(same, y3, notes));
+  EXPECT_FALSE(FitParabola(same, y3, notes));
+  EXPECT_FALSE(FitParabola(two, y4, notes));  // two concentrations cannot fix a parabola
+  EXPECT_FALSE(FitParabola(std::vector<double>{}, std::vector<double>{}, notes));
+  EXPECT_EQ(notes.lines.size(), 5);
   // All onsets equal: the line is flat and the correlation, undefined, is shown as 0.
-  const auto flat = FitLine(std::vector<double>{1, 2, 3}, std::vector<double>{3, 3, 3});
+  const auto flat = FitLine(std::vector<double>{1, 2, 3}, std::vector<double>{3, 3, 3}, notes);
   ASSERT_TRUE(flat);
   EXPECT_EQ(flat->b, 0);
   EXPECT_EQ(flat->r, 0);
+}
+
+// Points are pairs: a series with more concentrations than onset times (or fewer) has no fit,
+// whatever its first pairs would give.
+TEST(Fits, UnequalLengthsAreRefused) {
+  DiagnosticList notes;
+  const std::vector<double> x = {-2, -1, 0, 1, 2}, y = {4.4, 3.6, 3.0, 2.6, 2.4};
+  const std::span<const double> shortX(x.data(), 4), shortY(y.data(), 4);
+  EXPECT_FALSE(FitLine(x, shortY, notes));
+  EXPECT_FALSE(FitLine(shortX, y, notes));
+  EXPECT_FALSE(FitParabola(x, shortY, notes));
+  EXPECT_FALSE(FitParabola(shortX, y, notes));
+  EXPECT_EQ(notes.lines, (QStringList{"FitLine: 5 concentrations but 4 onset times, no curve",
+                                      "FitLine: 4 concentrations but 5 onset times, no curve",
+                                      "FitParabola: 5 concentrations but 4 onset times, no curve",
+                                      "FitParabola: 4 concentrations but 5 onset times, no curve"}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "../kinetics/ErrorLogCapture.h"
-#include "../kinetics/QtPrinters.h"
+#include "QtPrinters.h"
+#include "kinetics/Diagnostics.h"
 #include "product/CurveInversion.h"
 #include "product/StandardSeries.h"
 
@@ -21,16 +21,17 @@ std::vector<StandardTube> Grid(std::initializer_list<std::tuple<const char*, con
 // y -= lg 2 = 0.30103, so b = -1/3, a = lg 600 + lg 2 / 3 = 2.778151 + 0.100343 = 2.878494,
 // r = -1. Inverting 900 s: C = 2 * (600/900)^3 = 0.592593.
 TEST(FitRunCurve, LinearWorkedExample) {
+  DiagnosticList notes;
   const auto grid = Grid({{"内毒素标准1", "0.03125", "2400"}, {"样品A", "", "1300"},
                           {"内毒素标准2", "0.25", "1200"}, {" 内毒素标准3 ", " 2 ", ">600"}});
-  const RunCurveFit fit = FitRunCurve(grid, kWord, true, CurveKind::Linear);
+  const RunCurveFit fit = FitRunCurve(grid, kWord, true, CurveKind::Linear, notes);
   ASSERT_TRUE(fit.curve);
   EXPECT_EQ(EquationText(*fit.curve), "LgTg=2.8785-0.3333LgC");
   EXPECT_EQ(EquationText(*fit.curve, true), "**LgTg=2.8785-0.3333LgC");
   EXPECT_EQ(CorrelationText(fit.curve->r), "-1.0000");
   EXPECT_EQ(fit.curve->cmin, 0.03125);
   EXPECT_EQ(fit.curve->cmax, 2);
-  EXPECT_EQ(InvertForAnalysis(*fit.curve, 900).text, "0.59259");
+  EXPECT_EQ(InvertForAnalysis(*fit.curve, 900, notes).text, "0.59259");
   ASSERT_EQ(fit.filePoints.size(), 3u);
   EXPECT_EQ(fit.filePoints[2].concentration, "2");
   EXPECT_EQ(fit.filePoints[2].onset, "600");
@@ -41,25 +42,27 @@ TEST(FitRunCurve, LinearWorkedExample) {
 // r correlates y with (x + b/2c)^2 positively. 1200 s: lg 1200 = 3.07918,
 // D = b^2 - 4c(a - 3.07918), C = 10^((-sqrt D - b)/2c) = 0.19167.
 TEST(FitRunCurve, QuadraticWorkedExample) {
+  DiagnosticList notes;
   const auto grid = Grid({{"内毒素标准", "0.005", "3200"}, {"内毒素标准", "0.05", "1700"},
                           {"内毒素标准", "0.5", "950"}, {"内毒素标准", "5", "600"}});
-  const RunCurveFit fit = FitRunCurve(grid, kWord, true, CurveKind::Quadratic);
+  const RunCurveFit fit = FitRunCurve(grid, kWord, true, CurveKind::Quadratic, notes);
   ASSERT_TRUE(fit.curve);
   EXPECT_EQ(EquationText(*fit.curve), "LgTg=2.9165-0.2133LgC+0.0188(LgC)^2");
   EXPECT_EQ(CorrelationText(fit.curve->r), "0.9999");
-  EXPECT_EQ(InvertForAnalysis(*fit.curve, 1200).text, "0.19167");
+  EXPECT_EQ(InvertForAnalysis(*fit.curve, 1200, notes).text, "0.19167");
   EXPECT_EQ(InvertForAcquisition(*fit.curve, 1200), "0.192");
   EXPECT_EQ(AcquisitionEquationText(*fit.curve), "LgTg=2.916-0.213LgC+0.019(LgC)^2");
 }
 
 TEST(FitRunCurve, InversionRoundTripsOverTheRange) {
+  DiagnosticList notes;
   const auto grid = Grid({{"内毒素标准", "0.005", "3200"}, {"内毒素标准", "0.05", "1700"},
                           {"内毒素标准", "0.5", "950"}, {"内毒素标准", "5", "600"}});
   for (CurveKind kind : {CurveKind::Linear, CurveKind::Quadratic}) {
-    const StandardCurve curve = *FitRunCurve(grid, kWord, true, kind).curve;
+    const StandardCurve curve = *FitRunCurve(grid, kWord, true, kind, notes).curve;
     for (double lg = std::log10(0.005); lg <= std::log10(5) + 1e-9; lg += 0.1) {
       const double c = std::pow(10.0, lg);
-      const Inversion back = InvertForAnalysis(curve, std::pow(10.0, curve.lgTime(c)));
+      const Inversion back = InvertForAnalysis(curve, std::pow(10.0, curve.lgTime(c)), notes);
       ASSERT_TRUE(back.concentration) << c;
       EXPECT_NEAR(*back.concentration / c, 1, 1e-9) << c;
     }
@@ -70,23 +73,24 @@ TEST(FitRunCurve, MeanRegressionMergesReplicates) {
   const auto grid = Grid({{"内毒素标准", "0.25", "1180"}, {"内毒素标准", "0.25", "1220"},
                           {"内毒素标准", "0.5", "950"}, {"内毒素标准无效", "1", "10"},
                           {"内毒素标准", "0", "3000"}, {"内毒素标准", "2", "600"}});
-  const RunCurveFit merged = FitRunCurve(grid, kWord, true, CurveKind::Linear);
+  const RunCurveFit merged = FitRunCurve(grid, kWord, true, CurveKind::Linear, notes);
   ASSERT_EQ(merged.fittedPoints.size(), 3u);
   EXPECT_EQ(merged.fittedPoints[0].concentration, 0.25);
   EXPECT_EQ(merged.fittedPoints[0].onset, 1200);
   EXPECT_EQ(merged.filePoints.size(), 5u);  // the file keeps every valid tube
   EXPECT_EQ(merged.curve->cmin, 0);
 
-  ErrorLogCapture log;
-  const RunCurveFit plain = FitRunCurve(grid, kWord, false, CurveKind::Linear);
+  DiagnosticList notes;
+  const RunCurveFit plain = FitRunCurve(grid, kWord, false, CurveKind::Linear, notes);
   EXPECT_EQ(plain.fittedPoints.size(), 5u);
   ASSERT_TRUE(plain.curve);  // the zero standard has no logarithm and is left out
-  EXPECT_EQ(log.lines(), QStringList{"FitRunCurve: point 0 / 3000 s left out (no logarithm)"});
+  EXPECT_EQ(notes.lines, QStringList{"FitRunCurve: point 0 / 3000 s left out (no logarithm)"});
 }
 
 TEST(FitRunCurve, CellThatIsNotANumberStopsTheFit) {
+  DiagnosticList notes;
   const auto grid = Grid({{"内毒素标准", "0.25", "1180"}, {"内毒素标准", "0,5", "950"}});
-  const RunCurveFit fit = FitRunCurve(grid, kWord, true, CurveKind::Linear);
+  const RunCurveFit fit = FitRunCurve(grid, kWord, true, CurveKind::Linear, notes);
   EXPECT_FALSE(fit.curve);
   EXPECT_EQ(fit.error, "'0,5' is not a valid floating point value");
 }
@@ -105,20 +109,20 @@ TEST(CountStandardConcentrations, DistinctConcentrations) {
 }
 
 TEST(Inversion, MarksAndGuards) {
-  ErrorLogCapture log;
+  DiagnosticList notes;
   StandardCurve flatLine{CurveKind::Linear, 3, 0, 0, 0};
   StandardCurve flatParabola{CurveKind::Quadratic, 3, -0.3, 0, 0};
   // lg T = 3 - 0.5x + 0.1x^2 has its lowest point at lg T = 2.375 (about 237 s).
   StandardCurve parabola{CurveKind::Quadratic, 3, -0.5, 0.1, 0};
-  EXPECT_EQ(InvertForAnalysis(flatLine, 900).text, "****");
-  EXPECT_EQ(InvertForAnalysis(flatParabola, 900).text, "****");
-  EXPECT_EQ(InvertForAnalysis(parabola, 200).text, "超范围");
-  EXPECT_EQ(InvertForAnalysis(parabola, std::pow(10.0, 3.6)).text, "0.10000");  // root x = -1
-  EXPECT_EQ(InvertForAnalysis(parabola, 0).text, "****");
-  EXPECT_EQ(InvertForAnalysis(parabola, -5).text, "****");
-  EXPECT_EQ(log.lines().size(), 2);
+  EXPECT_EQ(InvertForAnalysis(flatLine, 900, notes).text, "****");
+  EXPECT_EQ(InvertForAnalysis(flatParabola, 900, notes).text, "****");
+  EXPECT_EQ(InvertForAnalysis(parabola, 200, notes).text, "超范围");
+  EXPECT_EQ(InvertForAnalysis(parabola, std::pow(10.0, 3.6), notes).text, "0.10000");  // root x = -1
+  EXPECT_EQ(InvertForAnalysis(parabola, 0, notes).text, "****");
+  EXPECT_EQ(InvertForAnalysis(parabola, -5, notes).text, "****");
+  EXPECT_EQ(notes.lines.size(), 2);
   StandardCurve steep{CurveKind::Linear, 3, -1e-5, 0, 0};
-  EXPECT_EQ(InvertForAnalysis(steep, 1).text, "超范围");  // 10^300000 does not fit
+  EXPECT_EQ(InvertForAnalysis(steep, 1, notes).text, "超范围");  // 10^300000 does not fit
 
   QString message;
   EXPECT_FALSE(InvertForAcquisition(flatParabola, 900, &message));

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "../kinetics/QtPrinters.h"
+#include "QtPrinters.h"
 #include "report/PainterCanvas.h"
 #include "report/RecordingCanvas.h"
 #include "report/StandardCurvePicture.h"

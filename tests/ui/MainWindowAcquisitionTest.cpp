@@ -4,10 +4,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "../instrument/SimulatedInstrument.h"
+#include "SimulatedInstrument.h"
 #include "TempDataFolder.h"
-#include "base/Prompter.h"
 #include "app/Startup.h"
+#include "base/Prompter.h"
 #include "base/TimeScale.h"
 #include "db/ResultsDatabase.h"
 #include "log/OperationLog.h"

@@ -11,9 +11,9 @@
 
 #include "base/DataPaths.h"
 #include "base/Prompter.h"
+#include "DemoCurves.h"
+#include "DemoScenario.h"
 #include "curves/CurveImport.h"
-#include "curves/DemoCurves.h"
-#include "curves/DemoScenario.h"
 #include "db/ResultsDatabase.h"
 #include "log/TextLog.h"
 

@@ -75,15 +75,15 @@ Tube readTube(QSettings& ini, int well, const QMap<QString, QPair<double, double
   tube.noise = number(ini, "noise", 0);
   tube.spikes = pairs(ini, "spikes");
   tube.steps = pairs(ini, "steps");
+  tube.curve = text(ini, "curve");
+  if (!tube.curve.isEmpty()) tube.conc = number(ini, "conc", 0);
   if (!text(ini, "onset").isEmpty()) {
     tube.onset = number(ini, "onset", 0);
-  } else if (!text(ini, "curve").isEmpty()) {
-    const QString name = text(ini, "curve");
-    if (!curves.contains(name)) fail(QString("well %1: unknown curve %2").arg(well).arg(name));
-    const double conc = number(ini, "conc", 0);
-    if (conc <= 0) fail(QString("well %1: conc must be above 0").arg(well));
-    const auto [a, b] = curves.value(name);
-    tube.onset = std::pow(10.0, a + b * std::log10(conc));
+  } else if (!tube.curve.isEmpty()) {
+    if (!curves.contains(tube.curve)) fail(QString("well %1: unknown curve %2").arg(well).arg(tube.curve));
+    if (tube.conc <= 0) fail(QString("well %1: conc must be above 0").arg(well));
+    const auto [a, b] = curves.value(tube.curve);
+    tube.onset = std::pow(10.0, a + b * std::log10(tube.conc));
   }
   return tube;
 }
@@ -113,7 +113,7 @@ Scenario Scenario::load(const QString& path) {
   if (!text(ini, "points").isEmpty()) s.temperature = pairs(ini, "points");
   ini.endGroup();
 
-  QMap<QString, QPair<double, double>> curves;
+  QMap<QString, QPair<double, double>>& curves = s.curves;
   ini.beginGroup("curves");
   for (const QString& name : ini.childKeys()) {
     const QStringList ab = text(ini, name).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);

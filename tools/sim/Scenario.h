@@ -15,6 +15,8 @@ struct Tube {
   std::optional<double> removeAt;
   double baseline = 3000;
   std::optional<double> onset;   // none: the tube never turns (negative)
+  QString curve;                 // the [curves] entry it was given, if any
+  double conc = 0;               // its concentration on that curve
   double slope = 0.15;           // growth rate of turbidity after onset, per minute
   double noise = 0;              // standard deviation in reading units
   QList<QPair<double, double>> spikes;  // tube second -> added to that one reading
@@ -48,6 +50,7 @@ struct Scenario {
   int emptyReading = 0;
   bool wavelengthSetting = true;
   QList<QPair<double, double>> temperature{{0, 37.0}};  // uptime second -> degrees
+  QMap<QString, QPair<double, double>> curves;  // name -> (a, b): lg onset = a + b lg conc
   QMap<int, Tube> tubes;  // by well
   QList<Fault> faults;
   quint32 seed = 1;

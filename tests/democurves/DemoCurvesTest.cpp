@@ -1,9 +1,10 @@
-#include <QSettings>
 #include <cmath>
 
 #include "CurveFixture.h"
-#include "curves/DemoScenario.h"
+#include "DemoScenario.h"
+#include "Scenario.h"
 #include "kinetics/ClinicalConcentration.h"
+#include "kinetics/Diagnostics.h"
 #include "kinetics/OnsetTime.h"
 
 using namespace tubalyx;
@@ -23,19 +24,11 @@ QString SimulatedReadings(double onset, double slope, double seconds) {
   return text;
 }
 
-struct Well {
-  QString curve;
-  double conc = 0;
-  double slope = 0;
-};
-
-QList<Well> ScenarioWells() {
-  QSettings ini(kScenario, QSettings::IniFormat);
-  QList<Well> wells;
-  for (const QString& group : ini.childGroups())
-    if (ini.contains(group + "/conc"))
-      wells.append({ini.value(group + "/curve").toString(), ini.value(group + "/conc").toDouble(),
-                    ini.value(group + "/slope", 0.15).toDouble()});
+// The wells the scenario fills through a curve and a concentration.
+QList<sim::Tube> ScenarioWells() {
+  QList<sim::Tube> wells;
+  for (const sim::Tube& tube : sim::Scenario::load(kScenario).tubes)
+    if (tube.conc > 0) wells.append(tube);
   return wells;
 }
 
@@ -44,6 +37,7 @@ class DemoCurvesTest : public CurveFixture {};
 // The demonstration lots imported from their files give back the concentrations the simulated
 // reader was told, through the real onset-time and concentration routines.
 TEST_F(DemoCurvesTest, ImportedDemoLotsGiveTheScenarioConcentrations) {
+  DiagnosticList notes;
   const QList<SimulatedCurve> curves = ReadScenarioCurves(kScenario);
   ASSERT_EQ(curves.size(), 2);
   QMap<QString, DemoLot> lots;
@@ -56,21 +50,21 @@ TEST_F(DemoCurvesTest, ImportedDemoLotsGiveTheScenarioConcentrations) {
   engine().importAtStartup(folder.paths().curveDropFolder());
   ASSERT_EQ(stored().size(), 10);  // both lots went in, each as one complete set
   const QList<CliniExamStdRow> rows = stored();
-  const ClinicalCurveSet set(std::vector<CliniExamStdRow>(rows.begin(), rows.end()));
+  const ClinicalCurveSet set(ClinicalCurveRows(rows), notes);
   SiteSettings settings;
   settings.lines[1] = settings.lines[2] = "1";
-  const ClinicalConcentration concentration(set, settings);
+  const ClinicalConcentration concentration(set, settings, notes);
 
-  const QList<Well> wells = ScenarioWells();
+  const QList<sim::Tube> wells = ScenarioWells();
   ASSERT_GE(wells.size(), 10);
-  for (const Well& well : wells) {
+  for (const sim::Tube& well : wells) {
     const SimulatedCurve& curve = *std::find_if(curves.begin(), curves.end(), [&](auto& c) { return c.name == well.curve; });
     const DemoLot& lot = lots[well.curve];
     const QString readings =
         SimulatedReadings(std::pow(10.0, curve.a + curve.b * std::log10(well.conc)), curve.slope, 4500);
     for (int percent : {95, 94, 90, 85}) {
       SCOPED_TRACE(QString("%1 %2 at %3%").arg(well.curve).arg(well.conc).arg(percent).toStdString());
-      const QString text = concentration.KineticConc(percent, "1", lot.item, TubeTime(readings, percent), lot.lot, "", 1);
+      const QString text = concentration.KineticConc(percent, "1", lot.item, TubeTime(readings, percent, notes), lot.lot, "", 1);
       const double result = text.section(' ', 0, 0).toDouble();
       // Tubes are taken at the mean slope of their curve, the one the lot's curves are made for:
       // a tube that turns faster or slower than that reads high or low at the deeper thresholds.

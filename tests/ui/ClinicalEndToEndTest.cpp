@@ -11,14 +11,14 @@
 #include <QSpinBox>
 #include <cmath>
 
-#include "../instrument/SimulatedInstrument.h"
 #include "QtPrinters.h"
+#include "SimulatedInstrument.h"
 #include "StoredCurves.h"
 #include "TempDataFolder.h"
 #include "base/NarrowText.h"
 #include "base/Prompter.h"
 #include "base/RunState.h"
-#include "app/SiteSettings.h"
+#include "base/SiteSettings.h"
 #include "base/TimeScale.h"
 #include "clinical/RawDataFile.h"
 #include "clinical/ReagentLots.h"

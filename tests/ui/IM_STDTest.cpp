@@ -4,7 +4,7 @@
 
 #include "CurveFixture.h"
 #include "base/RunState.h"
-#include "app/SiteSettings.h"
+#include "app/SiteSettingsFile.h"
 #include "ui/IM_STD.h"
 
 using namespace tubalyx;
@@ -106,7 +106,7 @@ TEST_F(IM_STDTest, ServiceCodeOpensTheCalibrationWhoseFactorIsWrittenToTheSettin
   EXPECT_TRUE(window->restartRequired());
   EXPECT_FALSE(window->isVisible());
   SiteSettings onDisk;
-  ASSERT_TRUE(onDisk.read(folder.paths().settingsFile()));
+  ASSERT_TRUE(ReadSiteSettings(onDisk, folder.paths().settingsFile()));
   EXPECT_EQ(onDisk.lines[1], "1.2");
 }
 

@@ -9,7 +9,7 @@
 #include <QString>
 #include <optional>
 
-#include "curves/DemoCurves.h"
+#include "DemoCurves.h"
 
 namespace tubalyx {
 

@@ -1,10 +1,10 @@
-#include "instrument/Calibration.h"
+#include "app/Calibration.h"
 
 #include <cmath>
 #include <optional>
 
 #include "base/Prompter.h"
-#include "app/SiteSettings.h"
+#include "app/SiteSettingsFile.h"
 #include "kinetics/NumberText.h"
 
 namespace tubalyx {
@@ -149,7 +149,7 @@ bool Calibration::serviceEdit(const QString& copyText, const QString& identityTe
 
 bool Calibration::writeLines(const SiteSettings& changed) {
   QString error;
-  if (!changed.write(settingsPath_, &error)) {
+  if (!WriteSiteSettings(changed, settingsPath_, &error)) {
     prompter_.error(QStringLiteral("参数文件写入失败：") + error);
     return false;
   }

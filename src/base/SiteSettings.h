@@ -1,5 +1,7 @@
 #pragma once
-// The site settings (HospitalName.txt, eight shifted lines) held in memory for the whole run.
+// The site settings (the eight lines of HospitalName.txt) held in memory for the whole run:
+// unit name, result factors, instrument identity, last batch code. Reading and writing the
+// file is app/SiteSettingsFile.h; the numerics only read the factors from here.
 #include <QString>
 #include <array>
 
@@ -17,12 +19,6 @@ struct SiteSettings {
   const QString& lastBatchCode() const { return lines[4]; }
   // Lines 6..8: per-instrument factor lines ("factor@instrument text").
   const QString& instrumentFactorLine(int i) const { return lines[5 + i]; }
-
-  // Reads the file when it exists (missing lines read as empty; the two factors become "1"
-  // when they are 0 or not numbers). Missing file: every line empty, returns false.
-  bool read(const QString& path);
-  // Rewrites all eight lines (temporary file and rename). False with *error on failure.
-  bool write(const QString& path, QString* error = nullptr) const;
 };
 
 }  // namespace tubalyx

@@ -1,11 +1,12 @@
-#include "curves/DemoScenario.h"
+#include "DemoScenario.h"
 
-#include <QFileInfo>
-#include <QSettings>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
+#include "Scenario.h"
 #include "curves/CurveItems.h"
+#include "kinetics/Diagnostics.h"
 #include "product/Regression.h"
 
 namespace tubalyx {
@@ -83,14 +84,15 @@ DemoCurve KineticCurve(const SimulatedCurve& curve, const ItemModel& model, int 
     y.push_back(std::log10(MeasuredTime(curve, conc, percent)));
   }
   DemoCurve out{double(percent), 0, 0, 0, 0, lowest * model.storedPerScenarioUnit, highest * model.storedPerScenarioUnit};
-  const std::optional<ParabolaFit> parabola = FitParabola(x, y);
+  DiagnosticList unused;  // the sampled points always have distinct concentrations
+  const std::optional<ParabolaFit> parabola = FitParabola(x, y, unused);
   if (parabola && std::abs(parabola->c) >= kLeastCurvature) {
     out.a = parabola->a, out.b = parabola->b, out.c = parabola->c, out.r = parabola->r;
     return out;
   }
   // A straight line in log-log form: a small fixed quadratic term, the line fitted around it.
   for (size_t i = 0; i < x.size(); ++i) y[i] -= kLeastCurvature * x[i] * x[i];
-  const std::optional<LineFit> line = FitLine(x, y);
+  const std::optional<LineFit> line = FitLine(x, y, unused);
   if (line) out.a = line->a, out.b = line->b, out.c = kLeastCurvature, out.r = line->r;
   return out;
 }
@@ -107,33 +109,32 @@ DemoCurve OpticalDensityCurve(const SimulatedCurve& curve, const ItemModel& mode
     od.push_back(-std::log10(RelativeReading(curve, onset, t) / BaselineShare(curve, onset)));
   }
   DemoCurve out{t, 0, 0, 0, 0, conc.front(), conc.back()};
-  if (const std::optional<LineFit> line = FitLine(conc, od)) out.a = line->a, out.b = line->b, out.r = line->r;
+  DiagnosticList unused;  // the sampled points always have distinct concentrations
+  if (const std::optional<LineFit> line = FitLine(conc, od, unused)) out.a = line->a, out.b = line->b, out.r = line->r;
   return out;
 }
 
 }  // namespace
 
 QList<SimulatedCurve> ReadScenarioCurves(const QString& scenarioPath, QString* error) {
-  if (!QFileInfo::exists(scenarioPath)) {
-    if (error) *error = QStringLiteral("no scenario file ") + scenarioPath;
+  sim::Scenario scenario;
+  try {
+    scenario = sim::Scenario::load(scenarioPath);
+  } catch (const std::exception& e) {
+    if (error) *error = QString::fromStdString(e.what());
     return {};
   }
-  QSettings ini(scenarioPath, QSettings::IniFormat);
   QList<SimulatedCurve> curves;
-  ini.beginGroup(QStringLiteral("curves"));
-  for (const QString& name : ini.childKeys()) {
-    const QStringList ab = ini.value(name).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (ab.size() == 2) curves.append({name, ab[0].toDouble(), ab[1].toDouble(), 0});
-  }
-  ini.endGroup();
+  for (auto it = scenario.curves.cbegin(); it != scenario.curves.cend(); ++it)
+    curves.append({it.key(), it.value().first, it.value().second, 0});
   for (SimulatedCurve& curve : curves) {
     double sum = 0;
     int wells = 0;
-    for (const QString& group : ini.childGroups()) {
-      if (!group.startsWith(QLatin1String("well.")) || ini.value(group + "/curve").toString() != curve.name) continue;
-      sum += ini.value(group + "/slope", kDefaultSlope).toDouble();
+    for (const sim::Tube& tube : scenario.tubes) {
+      if (tube.curve != curve.name) continue;
+      sum += tube.slope;
       ++wells;
-      const double conc = ini.value(group + "/conc").toDouble();
+      const double conc = tube.conc;
       if (conc <= 0) continue;
       curve.lowestConc = curve.lowestConc > 0 ? std::min(curve.lowestConc, conc / 2) : conc / 2;
       curve.highestConc = std::max(curve.highestConc, conc * 2);

@@ -6,16 +6,17 @@
 #include <QDir>
 #include <vector>
 
-#include "../kinetics/QtPrinters.h"
+#include "QtPrinters.h"
 #include "TempDataFolder.h"
 #include "base/Clock.h"
 #include "base/Prompter.h"
 #include "curves/CurveImport.h"
 #include "curves/CurveItems.h"
-#include "curves/DemoCurves.h"
+#include "DemoCurves.h"
 #include "db/CliniExamStdTable.h"
 #include "db/ResultsDatabase.h"
 #include "kinetics/ClinicalCurveSet.h"
+#include "kinetics/Diagnostics.h"
 
 inline tubalyx::DemoLot GlucanLot() {
   return {"BG26A0101", tubalyx::kGlucanItem, "2026-11-02", "QC", {
@@ -58,7 +59,8 @@ class CurveFixture : public ::testing::Test {
   // Every curve of the lot is found by the kinetic lookup with the very numbers it was made of.
   void expectLotReadsBack(const tubalyx::DemoLot& lot) {
     const QList<tubalyx::CliniExamStdRow> rows = stored();
-    const tubalyx::ClinicalCurveSet set(std::vector<tubalyx::CliniExamStdRow>(rows.begin(), rows.end()));
+    tubalyx::DiagnosticList notes;
+    const tubalyx::ClinicalCurveSet set(tubalyx::ClinicalCurveRows(rows), notes);
     for (const tubalyx::DemoCurve& curve : lot.curves) {
       SCOPED_TRACE(curve.threshold);
       const tubalyx::CurveLookup found = set.find(lot.item, lot.lot, curve.threshold);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "../kinetics/QtPrinters.h"
+#include "QtPrinters.h"
 #include "TempDataFolder.h"
+#include "app/Calibration.h"
+#include "app/SiteSettingsFile.h"
 #include "base/Prompter.h"
-#include "app/SiteSettings.h"
-#include "instrument/Calibration.h"
 
 using namespace tubalyx;
 
@@ -14,7 +14,7 @@ class CalibrationTest : public ::testing::Test {
  protected:
   CalibrationTest() {
     settings.lines = {"医院", "1", "1.1", "RVD-32-0001联", "", "0.9@RVD-0001主机", "1.05@RVD-0002副机", ""};
-    EXPECT_TRUE(settings.write(path()));
+    EXPECT_TRUE(WriteSiteSettings(settings, path()));
     prompter.answerQuestions({true});
   }
   QString path() const { return folder.paths().settingsFile(); }

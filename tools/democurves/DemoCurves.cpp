@@ -1,4 +1,4 @@
-#include "curves/DemoCurves.h"
+#include "DemoCurves.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "app/SiteSettings.h"
+#include "app/SiteSettingsFile.h"
 
 #include "base/NarrowText.h"
 #include "kinetics/Scramblers.h"
@@ -14,20 +14,20 @@ QString factorOrOne(const QString& text) {
 }
 }  // namespace
 
-bool SiteSettings::read(const QString& path) {
+bool ReadSiteSettings(SiteSettings& settings, const QString& path) {
   bool found = false;
   const QList<QByteArray> raw = NarrowText::readRawLines(path, &found);
-  for (int i = 0; i < kLineCount; ++i)
-    lines[i] = i < raw.size() ? NarrowText::decode(ShiftIn(raw[i])) : QString();
+  for (int i = 0; i < SiteSettings::kLineCount; ++i)
+    settings.lines[i] = i < raw.size() ? NarrowText::decode(ShiftIn(raw[i])) : QString();
   if (!found) return false;
-  lines[1] = factorOrOne(lines[1]);
-  lines[2] = factorOrOne(lines[2]);
+  settings.lines[1] = factorOrOne(settings.lines[1]);
+  settings.lines[2] = factorOrOne(settings.lines[2]);
   return true;
 }
 
-bool SiteSettings::write(const QString& path, QString* error) const {
+bool WriteSiteSettings(const SiteSettings& settings, const QString& path, QString* error) {
   QList<QByteArray> raw;
-  for (const QString& line : lines) raw << ShiftOut(NarrowText::encode(line));
+  for (const QString& line : settings.lines) raw << ShiftOut(NarrowText::encode(line));
   return NarrowText::writeRawLines(path, raw, error);
 }
 

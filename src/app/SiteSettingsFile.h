@@ -1,0 +1,15 @@
+#pragma once
+// The site-settings file HospitalName.txt: eight lines, each shifted byte by byte.
+#include <QString>
+
+#include "base/SiteSettings.h"
+
+namespace tubalyx {
+
+// Reads the file when it exists (missing lines read as empty; the two factors become "1"
+// when they are 0 or not numbers). Missing file: every line empty, returns false.
+bool ReadSiteSettings(SiteSettings& settings, const QString& path);
+// Rewrites all eight lines (temporary file and rename). False with *error on failure.
+bool WriteSiteSettings(const SiteSettings& settings, const QString& path, QString* error = nullptr);
+
+}  // namespace tubalyx
