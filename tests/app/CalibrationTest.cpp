@@ -20,7 +20,7 @@ class CalibrationTest : public ::testing::Test {
   QString path() const { return folder.paths().settingsFile(); }
   SiteSettings onDisk() const {
     SiteSettings read;
-    read.read(path());
+    ReadSiteSettings(read, path());
     return read;
   }
   static void enter(CalibrationRow& row, std::array<QString, 5> controls, const QString& target) {

@@ -59,7 +59,7 @@ TEST(SiteSettings, WritesAllEightLinesShiftedWithPlainLineEnds) {
   EXPECT_FALSE(bytes.contains(NarrowText::encode("医院")));
 
   SiteSettings again;
-  ASSERT_TRUE(again.read(path));
+  ASSERT_TRUE(ReadSiteSettings(again, path));
   EXPECT_EQ(again.lines, settings.lines);
 }
 

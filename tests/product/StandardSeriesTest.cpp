@@ -70,6 +70,7 @@ TEST(FitRunCurve, InversionRoundTripsOverTheRange) {
 }
 
 TEST(FitRunCurve, MeanRegressionMergesReplicates) {
+  DiagnosticList notes;
   const auto grid = Grid({{"内毒素标准", "0.25", "1180"}, {"内毒素标准", "0.25", "1220"},
                           {"内毒素标准", "0.5", "950"}, {"内毒素标准无效", "1", "10"},
                           {"内毒素标准", "0", "3000"}, {"内毒素标准", "2", "600"}});
@@ -80,7 +81,7 @@ TEST(FitRunCurve, MeanRegressionMergesReplicates) {
   EXPECT_EQ(merged.filePoints.size(), 5u);  // the file keeps every valid tube
   EXPECT_EQ(merged.curve->cmin, 0);
 
-  DiagnosticList notes;
+  notes.lines.clear();
   const RunCurveFit plain = FitRunCurve(grid, kWord, false, CurveKind::Linear, notes);
   EXPECT_EQ(plain.fittedPoints.size(), 5u);
   ASSERT_TRUE(plain.curve);  // the zero standard has no logarithm and is left out
