@@ -78,7 +78,9 @@ TEST(RandomTexts, EveryParserSurvives) {
 
     // Numbers from cells.
     const QString cell = random.token();
-    if (const auto v = ParseDecimal(cell)) EXPECT_TRUE(std::isfinite(*v)) << cell.toStdString();
+    if (const auto v = ParseDecimal(cell)) {
+      EXPECT_TRUE(std::isfinite(*v)) << cell.toStdString();
+    }
     ParseInteger(cell);
 
     // Curve rows with random texts in every column.
