@@ -1,6 +1,7 @@
 #include "clinical/RunTable.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "base/NarrowText.h"
 #include "clinical/RawDataFile.h"
@@ -25,6 +26,9 @@ const QStringList& RecordColumns() {
 }
 
 bool RunTable::load(const QString& rawDataFile, const QString& plainCopy) {
+  const QFileInfo info(rawDataFile);
+  const Loaded now{rawDataFile, info.size(), info.lastModified()};
+  if (info.isFile() && now == loaded_) return true;
   clear();
   bool exists = false;
   const QStringList lines = RawDataFile::readLines(rawDataFile, &exists);
@@ -40,6 +44,7 @@ bool RunTable::load(const QString& rawDataFile, const QString& plainCopy) {
   if (lines.size() > kRecords * kFields)
     AppendErrorLine(QStringLiteral("原始数据文件超过%1条记录，其余未读入：").arg(kRecords) + rawDataFile);
   if (!writePlainCopy(plainCopy)) AppendErrorLine(QStringLiteral("无法写入文件：") + plainCopy);
+  loaded_ = now;
   return true;
 }
 

@@ -3,6 +3,7 @@
 // fields, numbered from 1 in file order), and the record key that ties a stored result row to
 // its record. A record is appended again whenever a result's particulars are corrected, so
 // where several records carry a row's key the last one in the file counts.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -33,11 +34,14 @@ class RunTable {
   // Empties the table, then reads the file when it exists (records of 24 shifted lines until
   // the end of the file or 769 records; a record cut short keeps empty fields). Each load of
   // an existing file also rewrites the plain copy `plainCopy` (123.txt), every field of all
-  // 769 records on a line of its own. False when the file does not exist.
+  // 769 records on a line of its own. False when the file does not exist. A file that has
+  // not changed since this table last read it (raw-data files only grow) is not read again:
+  // the table and the plain copy would come out the same.
   bool load(const QString& rawDataFile, const QString& plainCopy);
   void clear() {
     records_.clear();
     keys_.clear();
+    loaded_ = {};
   }
 
   // Number of records read (the rest of the 769 are empty).
@@ -58,6 +62,12 @@ class RunTable {
 
   std::vector<Record> records_;
   std::vector<QString> keys_;  // recordKey of each record read
+  struct Loaded {
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    bool operator==(const Loaded&) const = default;
+  } loaded_;
 };
 
 }  // namespace tubalyx
