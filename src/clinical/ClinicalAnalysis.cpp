@@ -91,7 +91,8 @@ void ClinicalAnalysis::chooseTestTime(const QString& testTime) {
   setCurveMode(CurveMode::ShowAll);
   table_.clear();
   runFile_.clear();
-  if (ids_.isEmpty()) return;
+  // All results have no raw-data file of their own: nothing to load or to archive.
+  if (ids_.isEmpty() || !specific()) return;
   prepareRunFile();
   loadRunTable();
 }
@@ -104,7 +105,7 @@ void ClinicalAnalysis::prepareRunFile() {
     QDir().mkpath(folder);
   }
   runFile_ = RunDataFile(paths_, testTime_, first.value("DataFilePath"));
-  if (specific() && !QFileInfo::exists(runFile_)) archive(selectionRows());
+  if (!QFileInfo(runFile_).isFile()) archive(selectionRows());
 }
 
 void ClinicalAnalysis::loadRunTable() { table_.load(runFile_, paths_.inDatabaseFolder(QStringLiteral("123.txt"))); }

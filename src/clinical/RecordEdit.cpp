@@ -7,6 +7,7 @@
 #include "clinical/ClinicalAnalysis.h"
 #include "clinical/PickLists.h"
 #include "clinical/RawDataFile.h"
+#include "clinical/Recalculation.h"
 #include "db/CliniExamStdTable.h"
 #include "kinetics/AssayItems.h"
 #include "kinetics/NumberText.h"
@@ -109,7 +110,7 @@ bool RecordEdit::save(const EditorFields& f) {
   }
   // Without its record the corrected row could never be tied to its readings again.
   if (record_ == 0) {
-    prompter_.error(QFileInfo::exists(runFile_) ? kNoMatchingRecord : QStringLiteral("无数据文件！"));
+    prompter_.error(QFileInfo::exists(runFile_) ? kNoMatchingRecord : QString(QStringLiteral("无数据文件！")));
     return false;
   }
   QStringList record = f.recordFields();

@@ -1,6 +1,7 @@
 #include "clinical/RunTable.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QFileInfo>
 
 #include "base/NarrowText.h"

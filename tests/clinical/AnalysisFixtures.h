@@ -2,6 +2,7 @@
 // Stored clinical results for the analysis tests: curves whose concentrations are known by
 // hand, tubes whose onset times are known by hand, and a result row with its raw-data record.
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 

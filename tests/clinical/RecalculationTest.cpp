@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "AnalysisFixtures.h"
 #include "QtPrinters.h"
 #include "TempDataFolder.h"
@@ -155,6 +157,43 @@ TEST(RecordKey, TrimsTheRowButNotTheRecord) {
   CliniExamListRow otherSequence = row;
   otherSequence["数据串3"] = "008";
   EXPECT_EQ(table.findRecord(RunTable::rowKey(otherSequence)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A file longer than 769 records is read up to them; a record cut short keeps empty fields;
+// bytes that are no GBK text read as replacement characters instead of stopping the load.
+TEST(RunTable, LoadsAtMost769RecordsAndToleratesDamage) {
+  TempDataFolder folder;
+  ConfigureTextLogs(folder.paths().databaseFolder());
+  const QString file = folder.file("run.dat");
+  QStringList record;
+  for (int f = 1; f <= 24; ++f) record << QString("f%1").arg(f);
+  QByteArray bytes;
+  for (int r = 0; r < 770; ++r) bytes += RawDataFile::encodeRecord(record);
+  QFile out(file);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(bytes);
+  out.close();
+  RunTable table;
+  ASSERT_TRUE(table.load(file, folder.file("123.txt")));
+  EXPECT_EQ(table.count(), 769);
+  EXPECT_TRUE(NarrowText::readLines(folder.paths().errorLog()).value(0).contains("769"));
+
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(RawDataFile::encodeRecord(record) + "\xff\xfe\x81\r\n" + ShiftOut("partial") + "\r\n");
+  out.close();
+  ASSERT_TRUE(table.load(file, folder.file("123.txt")));
+  EXPECT_EQ(table.count(), 2);
+  EXPECT_EQ(table.field(2, 2), "partial");
+  EXPECT_EQ(table.field(2, 3), "");
+  EXPECT_FALSE(table.field(2, 1).isEmpty());
+  EXPECT_EQ(table.field(1, 24), "f24");
+
+  EXPECT_FALSE(table.load(folder.file("missing.dat"), folder.file("123.txt")));
+  EXPECT_EQ(table.count(), 0);
 }
 
 }  // namespace
