@@ -181,6 +181,7 @@ void TEditCliniDataFrm::showFields() {
   tube_->setValue(f.tube.toInt() > 0 ? f.tube.toInt() : 1);
   sequence_->setText(f.sequence);
   testTime_->setText(f.testTime);
+  testTime_->setCursorPosition(0);
   instrument_->setText(f.instrument);
   lis_->setCurrentText(f.lisState);
   ok_->setEnabled(engine_.saveEnabled());

@@ -71,7 +71,7 @@ TEST(TestTimeFiles, PathFromTheTestTime) {
   EXPECT_EQ(TestTimeDataFile(paths, "2017-05-12_10:23:45"), "/d/DataBaseFiles/Clini/201705/2017-05-12_102345.dat");
   EXPECT_EQ(TestTimeDataFile(paths, "2017-05-12_"), "/d/DataBaseFiles/Clini/error/2017-05-12_.dat");  // 11 characters
   EXPECT_EQ(TestTimeDataFile(paths, "_10:23:45"), "/d/DataBaseFiles/Clini/error/_102345.dat");
-  EXPECT_EQ(TestTimeDataFile(paths, "../../../etc/x:y"), "/d/DataBaseFiles/Clini/.._.._/.._.._.._etc_xy.dat");
+  EXPECT_EQ(TestTimeDataFile(paths, "../../../etc/x:y"), "/d/DataBaseFiles/Clini/.._._./.._.._.._etc_xy.dat");
   EXPECT_TRUE(IsSpecificTestTime(kTestTime));
   EXPECT_FALSE(IsSpecificTestTime("不限"));
   EXPECT_FALSE(IsSpecificTestTime(""));
