@@ -66,6 +66,7 @@ QWidget* TUserSetupFrm::buildAdministratorPage() {
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->verticalHeader()->setDefaultSectionSize(24);
   connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) { rowPicked(row); });
+  connect(grid_, &QTableWidget::cellClicked, this, [this](int row) { rowPicked(row); });  // also the current row
 
   Label(page, "用户", QRect(320, 16, 40, 26));
   name_ = Box(page, QRect(366, 16, 200, 26));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,9 +43,13 @@ class UserSetupFrmTest : public ::testing::Test {
     QTableWidget* grid = window.userGrid();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 0)).center());
   }
+  // Key presses carrying the text, as an input method delivers Chinese characters.
   static void type(QLineEdit* box, const QString& text) {
     box->clear();
-    QTest::keyClicks(box, text);
+    for (const QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(box, &press);
+    }
   }
   static QString cell(TUserSetupFrm& window, int row, int column) {
     return window.userGrid()->item(row, column)->text();
