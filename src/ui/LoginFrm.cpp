@@ -147,6 +147,7 @@ void TLoginFrm::confirmLogin() {
     passwordBox_->setFocus();
     return;
   }
+  passwordBox_->clear();  // the typed password is not kept in the hidden box for the whole run
   applyControls();
 }
 

@@ -57,6 +57,7 @@ TEST_F(LoginFrmTest, FirstStartCreatesFilesAndTheDefaultUserLogsIn) {
   window->passwordBox()->setText(" " + ResultsDatabase::defaultAdminPassword() + " ");
   window->confirmLogin();
   EXPECT_EQ(window->runState().loginUser, "TEVO");
+  EXPECT_TRUE(window->passwordBox()->text().isEmpty());
   EXPECT_FALSE(window->userPicker()->isVisible());
   window->chooseMode(WorkMode::Product);
   EXPECT_EQ(window->session().controls().secondCaption, "器械检查数据分析");
