@@ -12,6 +12,8 @@ constexpr int kClinicalTemperatureWaitMs = 800;
 constexpr int kProductTemperatureWaitMs = 500;
 constexpr int kReadingsWaitMs = 5000;
 constexpr int kPresenceWaitMs = 1500;
+
+QString FailureLine(char command) { return QStringLiteral("发送%1接收失败").arg(QChar::fromLatin1(command)); }
 }  // namespace
 
 MeasurementCycle::MeasurementCycle(AcquisitionKind kind, RunState& state, CommandSink& sink, CycleFn completed)
@@ -20,84 +22,115 @@ MeasurementCycle::MeasurementCycle(AcquisitionKind kind, RunState& state, Comman
 void MeasurementCycle::resetRun() {
   completed_ = 0;
   firstAnswerLength_ = -1;
-  firstReadingsShape_.reset();
-  firstFlagCount_ = 0;
 }
 
 void MeasurementCycle::start() {
   state_ = 1;
   intervalMs_ = kFirstStepMs;
   data_ = CycleData{};
+  collected_.clear();
+  asked_ = 0;
+}
+
+void MeasurementCycle::receive(const QString& chunk) {
+  if (state_ < 2) return;  // nothing asked yet: an answer to an earlier question
+  collected_ += chunk;
+  quietMs_ = 0;
 }
 
 void MeasurementCycle::tick() {
+  if (state_ == 1) {
+    ask(Command::Temperature,
+        kind_ == AcquisitionKind::Clinical ? kClinicalTemperatureWaitMs : kProductTemperatureWaitMs);
+    state_ = 2;
+    return;
+  }
+  if (state_ >= 2 && state_ <= 4) look();
+}
+
+void MeasurementCycle::ask(char command, int waitMs) {
+  asked_ = command;
+  collected_.clear();
+  askedAgainAt_ = 0;
+  quietMs_ = 0;
+  sink_.send(command);
+  intervalMs_ = waitMs;
+}
+
+// A repeated question: a wrong answer is dropped; after silence what came so far is kept,
+// because it may still be completed by a late piece.
+void MeasurementCycle::askAgain(bool keepCollected) {
+  AppendErrorLine(FailureLine(asked_));
+  if (!keepCollected) collected_.clear();
+  askedAgainAt_ = collected_.size();
+  quietMs_ = 0;
+  sink_.send(asked_);
+  intervalMs_ = kLookAgainMs;
+}
+
+void MeasurementCycle::look() {
+  quietMs_ += intervalMs_;
+  Look result = examine(collected_);
+  // After silence the question was asked again: the new answer may follow an unfinished one.
+  if (result != Look::Accepted && askedAgainAt_ > 0) {
+    const Look fresh = examine(collected_.mid(askedAgainAt_));
+    if (fresh == Look::Accepted) result = fresh;
+  }
+  if (result == Look::Refused) return askAgain(false);
+  if (result == Look::Waiting) {
+    if (quietMs_ >= kSilenceMs) return askAgain(true);
+    intervalMs_ = kLookAgainMs;
+  }
+}
+
+MeasurementCycle::Look MeasurementCycle::examine(const QString& answer) {
   switch (state_) {
-    case 1:
-      sink_.send(Command::Temperature);
-      intervalMs_ = kind_ == AcquisitionKind::Clinical ? kClinicalTemperatureWaitMs : kProductTemperatureWaitMs;
-      state_ = 2;
-      break;
     case 2:
-      examineTemperature();
-      break;
+      return examineTemperature(answer);
     case 3:
-      examineReadings();
-      break;
-    case 4:
-      examinePresence();
-      break;
+      return examineReadings(answer);
     default:
-      break;
+      return examinePresence(answer);
   }
 }
 
-void MeasurementCycle::examineTemperature() {
-  const bool valid = kind_ == AcquisitionKind::Clinical ? ClinicalTemperatureValid(run_.replyText)
-                                                        : ProductTemperatureValid(run_.replyText);
-  if (!valid) {
-    AppendErrorLine(QStringLiteral("发送2接收失败"));
-    return;
-  }
-  keepAnswer(data_.temperatureAnswer);
-  data_.temperatureDigits = TemperatureDigits(run_.replyText);
-  sink_.send(Command::Readings);
-  intervalMs_ = kReadingsWaitMs;
+// An answer is whole once it ends with "*"; until then more pieces may come.
+MeasurementCycle::Look MeasurementCycle::unaccepted(const QString& answer) {
+  return answer.endsWith(u'*') ? Look::Refused : Look::Waiting;
+}
+
+MeasurementCycle::Look MeasurementCycle::examineTemperature(const QString& answer) {
+  const bool valid = kind_ == AcquisitionKind::Clinical ? ClinicalTemperatureValid(answer)
+                                                        : ProductTemperatureValid(answer);
+  if (!valid) return unaccepted(answer);
+  keepAnswer(data_.temperatureAnswer, answer);
+  data_.temperatureDigits = TemperatureDigits(answer);
   state_ = 3;
+  ask(Command::Readings, kReadingsWaitMs);
+  return Look::Accepted;
 }
 
-void MeasurementCycle::examineReadings() {
-  const std::optional<ReadingsAnswer> answer = ParseReadings(run_.replyText);
-  if (!answer || (firstReadingsShape_ && !answer->sameShape(*firstReadingsShape_))) {
-    rejectAnswer(QStringLiteral("发送4接收失败"));
-    return;
-  }
-  if (!firstReadingsShape_) firstReadingsShape_ = answer;
-  keepAnswer(data_.readingsAnswer);
-  data_.readings = answer->readings;
-  sink_.send(Command::Presence);
-  intervalMs_ = kPresenceWaitMs;
+MeasurementCycle::Look MeasurementCycle::examineReadings(const QString& answer) {
+  const std::optional<ReadingsAnswer> parsed = ParseReadings(answer);
+  if (!parsed || parsed->dataSegments < installedModules_) return unaccepted(answer);
+  keepAnswer(data_.readingsAnswer, answer);
+  data_.readings = parsed->readings;
   state_ = 4;
+  ask(Command::Presence, kPresenceWaitMs);
+  return Look::Accepted;
 }
 
-void MeasurementCycle::examinePresence() {
-  const std::optional<PresenceAnswer> answer = ParsePresence(run_.replyText);
-  if (!answer || (firstFlagCount_ != 0 && answer->flagCount != firstFlagCount_)) {
-    rejectAnswer(QStringLiteral("发送6接收失败"));
-    return;
-  }
-  if (firstFlagCount_ == 0) firstFlagCount_ = answer->flagCount;
-  keepAnswer(data_.presenceAnswer);
-  data_.present = answer->present;
+MeasurementCycle::Look MeasurementCycle::examinePresence(const QString& answer) {
+  const std::optional<PresenceAnswer> parsed = ParsePresence(answer);
+  if (!parsed) return unaccepted(answer);
+  keepAnswer(data_.presenceAnswer, answer);
+  data_.present = parsed->present;
   finishCycle();
+  return Look::Accepted;
 }
 
-void MeasurementCycle::rejectAnswer(const QString& errorLine) {
-  AppendErrorLine(errorLine);
-  if (kind_ == AcquisitionKind::Product) state_ = 2;
-}
-
-void MeasurementCycle::keepAnswer(QString& slot) {
-  slot = run_.replyText;
+void MeasurementCycle::keepAnswer(QString& slot, const QString& answer) {
+  slot = answer;
   if (run_.rawReplyLogging) AppendRawReply(slot);
 }
 
