@@ -15,6 +15,10 @@ QStringList MainSession::userNames() const {
 }
 
 void MainSession::activated() {
+  if (away_) {
+    away_ = false;
+    return;
+  }
   state_.mainMayClose = true;
   state_.rawReplyLogging = false;
   log("进入软件！");

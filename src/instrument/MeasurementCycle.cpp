@@ -35,7 +35,7 @@ void MeasurementCycle::start() {
 void MeasurementCycle::receive(const QString& chunk) {
   if (state_ < 2) return;  // nothing asked yet: an answer to an earlier question
   collected_ += chunk;
-  quietMs_ = 0;
+  heard_ = true;
 }
 
 void MeasurementCycle::tick() {
@@ -53,6 +53,7 @@ void MeasurementCycle::ask(char command, int waitMs) {
   collected_.clear();
   askedAgainAt_ = 0;
   quietMs_ = 0;
+  heard_ = false;
   sink_.send(command);
   intervalMs_ = waitMs;
 }
@@ -68,22 +69,37 @@ void MeasurementCycle::askAgain(bool keepCollected) {
   intervalMs_ = kLookAgainMs;
 }
 
-void MeasurementCycle::look() {
-  quietMs_ += intervalMs_;
-  Look result = examine(collected_);
-  // After silence the question was asked again: the new answer may follow an unfinished one.
-  if (result != Look::Accepted && askedAgainAt_ > 0) {
-    const Look fresh = examine(collected_.mid(askedAgainAt_));
-    if (fresh == Look::Accepted) result = fresh;
+// What may be the answer, newest first: the bytes after the last "*" (an answer still coming,
+// or one without a final "*"), the last whole answer (a late answer to an earlier question
+// may stand before it), the answer to the repeated question, and everything collected (an
+// answer in pieces that a repeated question did not interrupt).
+QStringList MeasurementCycle::candidates() const {
+  QStringList list;
+  const qsizetype lastStar = collected_.lastIndexOf(u'*');
+  if (lastStar + 1 < collected_.size()) list << collected_.mid(lastStar + 1);
+  if (lastStar >= 0) {
+    const qsizetype before = lastStar > 0 ? collected_.lastIndexOf(u'*', lastStar - 1) : -1;
+    list << collected_.mid(before + 1, lastStar - before);
   }
-  if (result == Look::Refused) return askAgain(false);
-  if (result == Look::Waiting) {
-    if (quietMs_ >= kSilenceMs) return askAgain(true);
-    intervalMs_ = kLookAgainMs;
-  }
+  if (askedAgainAt_ > 0) list << collected_.mid(askedAgainAt_);
+  list << collected_;
+  return list;
 }
 
-MeasurementCycle::Look MeasurementCycle::examine(const QString& answer) {
+void MeasurementCycle::look() {
+  // Quiet time counts whole looks without a byte: bytes since the last look start it again.
+  quietMs_ = heard_ ? 0 : quietMs_ + intervalMs_;
+  heard_ = false;
+  for (const QString& candidate : candidates())
+    if (examine(candidate)) return;
+  // A whole answer that is wrong is asked for again at once; an unfinished one is waited for,
+  // and asked for again only when the line has been quiet for a while.
+  if (collected_.endsWith(u'*')) return askAgain(false);
+  if (quietMs_ >= kSilenceMs) return askAgain(true);
+  intervalMs_ = kLookAgainMs;
+}
+
+bool MeasurementCycle::examine(const QString& answer) {
   switch (state_) {
     case 2:
       return examineTemperature(answer);
@@ -94,39 +110,34 @@ MeasurementCycle::Look MeasurementCycle::examine(const QString& answer) {
   }
 }
 
-// An answer is whole once it ends with "*"; until then more pieces may come.
-MeasurementCycle::Look MeasurementCycle::unaccepted(const QString& answer) {
-  return answer.endsWith(u'*') ? Look::Refused : Look::Waiting;
-}
-
-MeasurementCycle::Look MeasurementCycle::examineTemperature(const QString& answer) {
+bool MeasurementCycle::examineTemperature(const QString& answer) {
   const bool valid = kind_ == AcquisitionKind::Clinical ? ClinicalTemperatureValid(answer)
                                                         : ProductTemperatureValid(answer);
-  if (!valid) return unaccepted(answer);
+  if (!valid) return false;
   keepAnswer(data_.temperatureAnswer, answer);
   data_.temperatureDigits = TemperatureDigits(answer);
   state_ = 3;
   ask(Command::Readings, kReadingsWaitMs);
-  return Look::Accepted;
+  return true;
 }
 
-MeasurementCycle::Look MeasurementCycle::examineReadings(const QString& answer) {
+bool MeasurementCycle::examineReadings(const QString& answer) {
   const std::optional<ReadingsAnswer> parsed = ParseReadings(answer);
-  if (!parsed || parsed->dataSegments < installedModules_) return unaccepted(answer);
+  if (!parsed || parsed->dataSegments < installedModules_) return false;
   keepAnswer(data_.readingsAnswer, answer);
   data_.readings = parsed->readings;
   state_ = 4;
   ask(Command::Presence, kPresenceWaitMs);
-  return Look::Accepted;
+  return true;
 }
 
-MeasurementCycle::Look MeasurementCycle::examinePresence(const QString& answer) {
+bool MeasurementCycle::examinePresence(const QString& answer) {
   const std::optional<PresenceAnswer> parsed = ParsePresence(answer);
-  if (!parsed) return unaccepted(answer);
+  if (!parsed) return false;
   keepAnswer(data_.presenceAnswer, answer);
   data_.present = parsed->present;
   finishCycle();
-  return Look::Accepted;
+  return true;
 }
 
 void MeasurementCycle::keepAnswer(QString& slot, const QString& answer) {

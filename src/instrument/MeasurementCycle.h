@@ -7,6 +7,7 @@
 // again after a while. The cycle has no time-out of its own: the next interval tick starts a
 // fresh one, and the run counts a cycle that never completed as a lost slot.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "instrument/InstrumentReplies.h"
@@ -59,13 +60,12 @@ class MeasurementCycle final : public PollingMachine {
   int completedCycles() const { return completed_; }
 
  private:
-  // The answer being looked at: whole and right, still coming, or whole and wrong.
-  enum class Look { Accepted, Waiting, Refused };
-  Look examine(const QString& answer);
-  static Look unaccepted(const QString& answer);
-  Look examineTemperature(const QString& answer);
-  Look examineReadings(const QString& answer);
-  Look examinePresence(const QString& answer);
+  QStringList candidates() const;
+  // True when the text is an acceptable answer to the current question (the cycle moves on).
+  bool examine(const QString& answer);
+  bool examineTemperature(const QString& answer);
+  bool examineReadings(const QString& answer);
+  bool examinePresence(const QString& answer);
   void look();
   void ask(char command, int waitMs);
   void askAgain(bool keepCollected);
@@ -84,7 +84,8 @@ class MeasurementCycle final : public PollingMachine {
   char asked_ = 0;
   QString collected_;      // everything received since the current question was first sent
   qsizetype askedAgainAt_ = 0;  // where the answer to a repeated question begins in collected_
-  int quietMs_ = 0;        // time since the question or the last received byte
+  int quietMs_ = 0;        // time without a received byte, counted in whole looks
+  bool heard_ = false;     // bytes came since the last look
   CycleData data_;
 };
 

@@ -58,10 +58,19 @@ void SimInstrument::onCommand(char command) {
   const Fault* fault = faultFor(command, occurrence);
   if (fault && fault->kind == FaultKind::Vanish) {
     port_.vanish();
-    emit vanished();
+    if (fault->returnAfterMs < 0) {
+      emit vanished();
+      return;
+    }
+    // Plugged in again later: the same instrument, the same serial number, behind the same link.
+    QTimer::singleShot(static_cast<int>(std::lround(fault->returnAfterMs * timeScale_)), Qt::PreciseTimer, this,
+                       [this] { port_.reappear(); });
     return;
   }
+  if (fault && fault->kind == FaultKind::Silent && fault->durationMs > 0)
+    silentUntilMs_ = uptime_.elapsed() + std::lround(fault->durationMs * timeScale_);
   QByteArray answer = answerFor(command);
+  if (uptime_.elapsed() < silentUntilMs_) return;
   if (answer.isEmpty() || (fault && fault->kind == FaultKind::Silent)) return;
   deliver(answer, fault);
 }
@@ -150,8 +159,20 @@ QByteArray SimInstrument::moduleAnswer() const {
   return answer + '*';
 }
 
+// A readings question within half an interval of the last one asks again for the same
+// readings (the program repeating a question whose answer it did not get): the tubes do not
+// move on for it.
+bool SimInstrument::repeatedReadingsQuestion() {
+  const qint64 now = uptime_.elapsed();
+  const bool repeated = lastReadingsMs_ && readingsAnswered_ > 0 &&
+                        (now - *lastReadingsMs_) < scenario_.readingInterval * 500 * timeScale_;
+  if (!repeated) lastReadingsMs_ = now;
+  return repeated;
+}
+
 QByteArray SimInstrument::readingsAnswer() {
-  const int index = ++readingsAnswered_;
+  const bool repeated = repeatedReadingsQuestion();
+  const int index = repeated ? readingsAnswered_ : ++readingsAnswered_;
   const double t = runSeconds();
   QByteArray answer = scenario_.header ? segment("RVD128") : QByteArray();
   QStringList traced;
@@ -168,7 +189,7 @@ QByteArray SimInstrument::readingsAnswer() {
       body.clear();
     }
   }
-  trace(QString("R %1 %2").arg(index).arg(traced.join(' ')));
+  if (!repeated) trace(QString("R %1 %2").arg(index).arg(traced.join(' ')));
   return answer + '*';
 }
 
