@@ -22,13 +22,13 @@
 #include "instrument/MachineTimer.h"
 #include "instrument/MeasurementCycle.h"
 #include "instrument/ModuleScan.h"
+#include "instrument/RunClient.h"
 #include "instrument/StartHandshake.h"
 #include "instrument/TemperatureWatch.h"
 
 namespace tubalyx {
 
 class Clock;
-class RunClient;
 class SerialLink;
 struct RunState;
 

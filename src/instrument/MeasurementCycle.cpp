@@ -133,7 +133,9 @@ bool MeasurementCycle::examineReadings(const QString& answer) {
 
 bool MeasurementCycle::examinePresence(const QString& answer) {
   const std::optional<PresenceAnswer> parsed = ParsePresence(answer);
-  if (!parsed) return false;
+  // Flags that stop short of the installed wells cannot tell a lost flag from an empty well,
+  // and an empty well discards the tube's readings: such an answer is asked for again.
+  if (!parsed || parsed->flagCount < kWellsPerModule * installedModules_) return false;
   keepAnswer(data_.presenceAnswer, answer);
   data_.present = parsed->present;
   finishCycle();

@@ -44,8 +44,9 @@ class MeasurementCycle final : public PollingMachine {
 
   // A new run: the cycle count and the answer-length reference start again.
   void resetRun();
-  // The installed modules found by the module scan: a readings answer must cover them all,
-  // so that the tail of a cut answer is never read as a whole one. 0: not known (any count).
+  // The installed modules found by the module scan: readings and presence answers must cover
+  // them all, so that the tail of a cut answer is never read as a whole one and a lost flag
+  // never empties a well. 0: not known (any count).
   void setInstalledModules(int modules) { installedModules_ = modules; }
 
   // A chunk received from the instrument: it continues the answer being collected.

@@ -256,6 +256,9 @@ QWidget* TCliniExamFrm1::buildSetupSheet() {
   af->addRow(QStringLiteral("仪器温度"), temperature_);
   af->addRow(QStringLiteral("室温"), roomTemperature_);
   af->addRow(start_, stop_);
+  startTime_->setObjectName(QStringLiteral("开始"));
+  elapsed_->setObjectName(QStringLiteral("进行"));
+  temperature_->setObjectName(QStringLiteral("仪器温度"));
 
   tubeGrid_ = new QTableWidget(kWellCount, TubeColumn::Count);
   tubeGrid_->setHorizontalHeaderLabels(TubeTable::headings());

@@ -20,7 +20,6 @@
 #include "kinetics/ClinicalConcentration.h"
 #include "kinetics/ClinicalCurveSet.h"
 
-class QAction;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -163,8 +162,6 @@ class TCliniExamFrm1 : public QDialog {
   QPushButton* fillSingle_ = nullptr;
   QPushButton* fillBatch_ = nullptr;
   QPushButton* refill_ = nullptr;
-  QAction* fillSingleAction_ = nullptr;
-  QAction* fillBatchAction_ = nullptr;
   QLineEdit* startTime_ = nullptr;
   QLineEdit* elapsed_ = nullptr;
   QLineEdit* temperature_ = nullptr;

@@ -114,7 +114,9 @@ void SimInstrument::deliver(QByteArray answer, const Fault* fault) {
       sendLater(answer, fault->delayMs);
       break;
     case FaultKind::Split: {
-      const qsizetype piece = (answer.size() + fault->pieces - 1) / fault->pieces;
+      qsizetype piece = (answer.size() + fault->pieces - 1) / fault->pieces;
+      // Cut right after a segment's "#": each piece then looks like a whole answer's start.
+      if (fault->atSegment && answer.lastIndexOf('#', piece - 1) > 0) piece = answer.lastIndexOf('#', piece - 1) + 1;
       for (int i = 0; i * piece < answer.size(); ++i) sendLater(answer.mid(i * piece, piece), i * fault->gapMs);
       break;
     }
@@ -159,13 +161,13 @@ QByteArray SimInstrument::moduleAnswer() const {
   return answer + '*';
 }
 
-// A readings question within half an interval of the last one asks again for the same
+// A readings question within three quarters of an interval of the last one asks again for the same
 // readings (the program repeating a question whose answer it did not get): the tubes do not
 // move on for it.
 bool SimInstrument::repeatedReadingsQuestion() {
   const qint64 now = uptime_.elapsed();
   const bool repeated = lastReadingsMs_ && readingsAnswered_ > 0 &&
-                        (now - *lastReadingsMs_) < scenario_.readingInterval * 500 * timeScale_;
+                        (now - *lastReadingsMs_) < scenario_.readingInterval * 750 * timeScale_;
   if (!repeated) lastReadingsMs_ = now;
   return repeated;
 }
