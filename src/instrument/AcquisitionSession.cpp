@@ -54,7 +54,9 @@ void AcquisitionSession::open(bool scanModules) {
   linkUp_ = link_.isOpen() || run_.instrumentPort == 0;
   setState(State::WaitingForTemperature);
   scanning_ = scanModules;
-  if (scanModules)
+  if (!linkUp_)
+    machines_.run(recovery_);  // the instrument went between the search and now
+  else if (scanModules)
     machines_.run(scan_);
   else
     watchTemperature();
