@@ -12,11 +12,9 @@
 #include <QTest>
 #include <cmath>
 
-#include "../instrument/SimulatedInstrument.h"
 #include "QtPrinters.h"
+#include "ClinicalWindowSetup.h"
 #include "StoredCurves.h"
-#include "BoxLeftOpenPrompter.h"
-#include "TempDataFolder.h"
 #include "base/NarrowText.h"
 #include "base/Prompter.h"
 #include "base/RunState.h"
@@ -123,25 +121,12 @@ double Crossing90(const Readings& r) {
 
 double ConcentrationAt(double seconds) { return 1000 * std::pow(10.0, (std::log10(seconds) - kCurveA) / kCurveB); }
 
-class ClinicalEndToEndBase {
+class ClinicalEndToEndBase : public ClinicalWindowSetup {
  protected:
   explicit ClinicalEndToEndBase(const QString& faults)
-      : sim(Scenario(faults), kScale), database(folder.paths()), log(folder.paths().logDatabase()), serial(state) {
-    setTimeScaleForTesting(kScale);
-    qputenv("TUBALYX_COM1", sim.device().toLocal8Bit());
-    ConfigureTextLogs(folder.paths().databaseFolder());
-    InstallOperationLog(&log);
-    folder.paths().createFolders();
-    database.start();
+      : ClinicalWindowSetup(Scenario(faults), kScale, "RVD-1801-0001") {
     StoreKineticCurves(database.db(), kGlucanItem, "BG1801", QString::number(kCurveA), QString::number(kCurveB),
                        "0.000001");
-    state.loginUser = "王";
-    state.instrumentPort = 1;
-    state.instrumentSerial = "RVD-1801-0001";
-  }
-  ~ClinicalEndToEndBase() {
-    InstallOperationLog(nullptr);
-    setTimeScaleForTesting(1);
   }
 
   template <typename T>
@@ -172,15 +157,6 @@ class ClinicalEndToEndBase {
   bool runToItsEnd(ui::TCliniExamFrm1& window) {
     return RunEventsUntil([&] { return window.session().state() == AcquisitionSession::State::Ended; }, 240000);
   }
-
-  SimulatedInstrument sim;
-  TempDataFolder folder;
-  ResultsDatabase database;
-  OperationLog log;
-  RunState state;
-  SiteSettings settings;
-  BoxLeftOpenPrompter prompter;
-  SerialLink serial;
 };
 
 struct LineFaults {
@@ -206,8 +182,7 @@ TEST_P(ClinicalEndToEnd, KnownConcentrationsAreStoredWithTheirReadings) {
                                    << ", simulator running: " << sim.running();
   EXPECT_TRUE(prompter.wasTold("采集时间到! "));
   EXPECT_EQ(window.session().lostSlots(), 0);
-  QStringList logged;
-  for (const LogEntry& entry : log.entriesNewestFirst()) logged << entry.text;
+  const QStringList logged = logTexts();
   EXPECT_TRUE(logged.contains("第8管试管拔出;"));
   EXPECT_TRUE(logged.contains("第10孔插管;"));
   if (*GetParam().errorLine) {

@@ -18,19 +18,10 @@
 #include <QTimer>
 
 #include "../clinical/StoredCurves.h"
-#include "../instrument/SimulatedInstrument.h"
-#include "BoxLeftOpenPrompter.h"
-#include "TempDataFolder.h"
-#include "app/SiteSettings.h"
+#include "ClinicalWindowSetup.h"
 #include "base/NarrowText.h"
 #include "base/Prompter.h"
-#include "base/RunState.h"
-#include "base/TimeScale.h"
 #include "clinical/ReagentLots.h"
-#include "db/ResultsDatabase.h"
-#include "instrument/SerialLink.h"
-#include "log/OperationLog.h"
-#include "log/TextLog.h"
 #include "ui/CliniExamFrm1.h"
 
 using namespace tubalyx;
@@ -45,28 +36,15 @@ QString Scenario(const QString& faults = {}) {
          faults;
 }
 
-class CliniExamFrm1Test : public ::testing::Test {
+class CliniExamFrm1Test : public ClinicalWindowSetup, public ::testing::Test {
  protected:
   explicit CliniExamFrm1Test(const QString& faults = {})
-      : sim(Scenario(faults), kScale), database(folder.paths()), log(folder.paths().logDatabase()), serial(state) {
-    setTimeScaleForTesting(kScale);
-    qputenv("TUBALYX_COM1", sim.device().toLocal8Bit());
-    ConfigureTextLogs(folder.paths().databaseFolder());
-    InstallOperationLog(&log);
-    folder.paths().createFolders();
-    database.start();
+      : ClinicalWindowSetup(Scenario(faults), kScale, "RVD-32-0017") {
     StoreKineticCurves(database.db(), kEndotoxinItem, "LPS1705", "3", "-0.3", "0.01");
-    state.loginUser = "王";
-    state.instrumentPort = 1;
-    state.instrumentSerial = "RVD-32-0017";
     window = std::make_unique<ui::TCliniExamFrm1>(database.db(), folder.paths(), state, settings, prompter, serial);
     window->show();
   }
-  ~CliniExamFrm1Test() override {
-    window.reset();
-    InstallOperationLog(nullptr);
-    setTimeScaleForTesting(1);
-  }
+  ~CliniExamFrm1Test() override { window.reset(); }
 
   template <typename T>
   T* field(const char* name) {
@@ -99,25 +77,12 @@ class CliniExamFrm1Test : public ::testing::Test {
     QTest::mouseClick(window->startButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return window->session().state() == AcquisitionSession::State::Running; }, 10000));
   }
-  QStringList logTexts() {
-    QStringList texts;
-    for (const LogEntry& e : log.entriesNewestFirst()) texts.prepend(e.text);
-    return texts;
-  }
   bool sendClose() {
     QCloseEvent event;
     QApplication::sendEvent(window.get(), &event);
     return event.isAccepted();
   }
 
-  SimulatedInstrument sim;
-  TempDataFolder folder;
-  ResultsDatabase database;
-  OperationLog log;
-  RunState state;
-  SiteSettings settings;
-  BoxLeftOpenPrompter prompter;
-  SerialLink serial;
   std::unique_ptr<ui::TCliniExamFrm1> window;
 };
 
