@@ -47,8 +47,8 @@ namespace {
 
 constexpr int kRunIntervalMs = 10000;
 const QStringList kCurveChoices = {"全部显示", "全部擦除", "指定显示", "指定擦除"};
-const int kColumnWidths[TubeColumn::Count] = {30, 79, 30, 30, 60, 60, 70, 40, 0, 0, 70, 0, 0,
-                                              0,  0,  0,  0,  0,  72, 0,  0,  0, 0, 0, 0, 0};
+const int kColumnWidths[TubeColumn::Count] = {30, 79, 30, 30, 60, 60, 70, 40, 0, 0, 80, 0, 0,
+                                              0,  0,  0,  0,  0,  100, 0, 0,  0, 0, 0, 0, 0};
 
 QComboBox* EditableList(int maxLength, const QStringList& items = {}) {
   auto* box = new QComboBox;
@@ -273,6 +273,9 @@ QWidget* TCliniExamFrm1::buildSetupSheet() {
       tubeGrid_->setColumnWidth(c, kColumnWidths[c]);
   }
   tubeGrid_->verticalHeader()->setDefaultSectionSize(20);
+  // The result stands beside the tube number and name, so the three are seen together on a
+  // small screen without scrolling away from the tube numbers.
+  tubeGrid_->horizontalHeader()->moveSection(TubeColumn::Result, TubeColumn::Name + 1);
 
   auto* left = new QVBoxLayout;
   left->addWidget(params);

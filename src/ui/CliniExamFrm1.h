@@ -97,6 +97,7 @@ class TCliniExamFrm1 : public QDialog {
   void showFields();
   void showTable();
   void showTableRow(int row);
+  void setFillEnabled(bool enabled);
   void connectSession();
   void showRunState();
   void showCycle();
