@@ -197,7 +197,7 @@ TEST_F(ClinicalRunTest, StopAskedAndRefused) {
   run.runEnds(RunEnd::UserStop);
   EXPECT_FALSE(run.running());
   EXPECT_EQ(logTexts(), QStringList{"点击采集停止！"});
-  EXPECT_EQ(prompter.texts(), QStringList{"真的要停止数据采集吗? "});
+  EXPECT_EQ(prompter.texts(), QStringList({"真的要停止数据采集吗? ", "真的要停止数据采集吗? "}));
 }
 
 // A message raised while a sample is stored may let the next tick run before it returns (a

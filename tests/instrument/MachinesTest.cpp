@@ -177,13 +177,26 @@ TEST_F(Cycle, ReadingsMustCoverTheInstalledModules) {
   ASSERT_EQ(completed.size(), 1);
   EXPECT_EQ(completed.first().readings[0], 1000);
 
+  // Four modules: four data segments and 32 flags are a whole answer. Flags that stop short
+  // of the installed wells are asked for again: a lost flag must not empty a well.
   cycle.setInstalledModules(4);
-  runGoodCycle(ReadingsReply(4, false, 2000), PresenceReply("1010"));
+  runGoodCycle(ReadingsReply(4, false, 2000), PresenceReply("1010" + QString(27, u'0')));
+  EXPECT_EQ(completed.size(), 1);
+  EXPECT_EQ(cycle.state(), 4);
+  answer(PresenceReply("1010" + QString(28, u'0')));
+  cycle.tick();
   ASSERT_EQ(completed.size(), 2);
   EXPECT_EQ(completed.last().readings[31], 2031);
   EXPECT_EQ(completed.last().readings[32], 0);
   EXPECT_TRUE(completed.last().present[2]);
   EXPECT_FALSE(completed.last().present[3]);
+
+  // Modules not known: the flags are taken as they come ("1,0,1,0,*" marks wells 1 and 3).
+  cycle.setInstalledModules(0);
+  runGoodCycle(readings, "1,0,1,0,*");
+  ASSERT_EQ(completed.size(), 3);
+  EXPECT_TRUE(completed.last().present[2]);
+  EXPECT_FALSE(completed.last().present[4]);
 }
 
 TEST_F(Cycle, ClinicalNotesACycleWhoseAnswersChangedLength) {
@@ -249,9 +262,11 @@ TEST_F(Machines, TemperatureWatchShowsOnceASecondAndStopsOnABadAnswer) {
   watch.tick();
   EXPECT_TRUE(watch.active());
   watch.tick();
+  watch.tick();  // no answer within the half second: asked again, nothing shown
+  watch.tick();
   reply("ERR");
   watch.tick();
-  EXPECT_EQ(sink.sent, "22");
+  EXPECT_EQ(sink.sent, "222");
   ASSERT_EQ(shown.size(), 2);
   EXPECT_EQ(shown[0].first.temperature, "37.2");
   EXPECT_EQ(shown[0].first.clock, "08:05:03");

@@ -173,8 +173,9 @@ bool SimInstrument::repeatedReadingsQuestion() {
 }
 
 QByteArray SimInstrument::readingsAnswer() {
-  const bool repeated = repeatedReadingsQuestion();
-  const int index = repeated ? readingsAnswered_ : ++readingsAnswered_;
+  // Asked again: the same readings as the answer that went astray, whatever the clock.
+  if (repeatedReadingsQuestion() && !lastReadings_.isEmpty()) return lastReadings_;
+  const int index = ++readingsAnswered_;
   const double t = runSeconds();
   QByteArray answer = scenario_.header ? segment("RVD128") : QByteArray();
   QStringList traced;
@@ -191,8 +192,9 @@ QByteArray SimInstrument::readingsAnswer() {
       body.clear();
     }
   }
-  if (!repeated) trace(QString("R %1 %2").arg(index).arg(traced.join(' ')));
-  return answer + '*';
+  trace(QString("R %1 %2").arg(index).arg(traced.join(' ')));
+  lastReadings_ = answer + '*';
+  return lastReadings_;
 }
 
 QByteArray SimInstrument::presenceAnswer() {

@@ -51,6 +51,7 @@ class SimInstrument : public QObject {
   QHash<char, int> occurrences_;
   int readingsAnswered_ = 0;  // readings commands so far, answers lost to a fault included
   std::optional<qint64> lastReadingsMs_;  // uptime of the last readings command
+  QByteArray lastReadings_;               // its answer, before any fault
   qint64 silentUntilMs_ = -1;             // uptime until which nothing is answered
   bool settingMode_ = false;
   int wavelength_ = 405;
