@@ -186,7 +186,8 @@ TEST_P(ClinicalEndToEnd, KnownConcentrationsAreStoredWithTheirReadings) {
   fillAndStart(window);
   ASSERT_TRUE(runToItsEnd(window)) << "readings answers: " << sim.sent().readings.size()
                                    << ", simulator running: " << sim.running();
-  EXPECT_TRUE(prompter.wasTold("采集时间到! "));
+  // Told once the tick that ended the run has returned.
+  EXPECT_TRUE(RunEventsUntil([&] { return prompter.wasTold("采集时间到! "); }, 5000));
   const QStringList logged = logTexts();
   EXPECT_TRUE(logged.contains("第8管试管拔出;"));
   EXPECT_TRUE(logged.contains("第10孔插管;"));
