@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "base/Prompter.h"
-#include "app/SiteSettingsFile.h"
+#include "clinical/SiteSettingsFile.h"
 #include "kinetics/NumberText.h"
 
 namespace tubalyx {

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "app/SiteSettingsFile.h"
+#include "clinical/SiteSettingsFile.h"
 #include "base/Prompter.h"
 #include "db/ResultsDatabase.h"
 #include "db/Sqlite.h"
@@ -50,7 +50,6 @@ bool openResults(const DataPaths& paths, StartupOutcome& out, Prompter& prompter
     out.database = std::make_unique<ResultsDatabase>(paths);
     const StartupReport report = out.database->start();
     if (!report.compactionError.isEmpty()) AppendErrorLine("数据库压缩失败：" + report.compactionError);
-    out.users = LoadUsers(out.database->db());
   } catch (const std::exception& e) {
     out.database.reset();
     prompter.error(QString::fromUtf8(e.what()));

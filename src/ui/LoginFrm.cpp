@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "base/Prompter.h"
 #include "app/Version.h"
@@ -19,8 +20,10 @@
 #include "ui/About.h"
 #include "ui/CULog.h"
 #include "ui/CliniExamFrm1.h"
+#include "ui/CliniExamFrm2.h"
 #include "ui/IM_STD.h"
 #include "ui/PlacedWidgets.h"
+#include "ui/UserSetupFrm.h"
 #include "curves/CurveImport.h"
 
 namespace tubalyx::ui {
@@ -38,8 +41,18 @@ TLoginFrm::TLoginFrm(DataPaths paths, StartupOutcome startup, Prompter& prompter
     applyControls();
   });
   connect(&search_, &InstrumentSearch::finished, this, &TLoginFrm::searchFinished);
-  session_ = std::make_unique<MainSession>(state_, startup_.users, paths_.root(), FileVersionText(),
-                                           [](const QString& op, const QString& text) { AddLogEntry(op, text); });
+  // Leaving for another program and coming back is no activation of this program's own.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) {
+      session_->programLeft();
+      return;
+    }
+    // The main window's own activation, if it is the window that came back, comes first.
+    QTimer::singleShot(0, this, [this] { session_->programReturned(); });
+  });
+  const auto logEntry = [](const QString& op, const QString& text) { AddLogEntry(op, text); };
+  accounts_ = std::make_unique<UserAccounts>(startup_.database->db(), SystemClock::instance(), logEntry);
+  session_ = std::make_unique<MainSession>(state_, *accounts_, paths_.root(), FileVersionText(), logEntry);
   setWindowTitle("Tubalyx(Tubalyx)检测系统");
   setFixedSize(678, 432);
   buildMenus();
@@ -140,11 +153,12 @@ void TLoginFrm::applyControls() {
 
 void TLoginFrm::confirmLogin() {
   if (!session_->login(userPicker_->currentText(), passwordBox_->text())) {
-    prompter_.error("密码错误！");
+    prompter_.error(session_->loginRefusal());
     passwordBox_->clear();
     passwordBox_->setFocus();
     return;
   }
+  passwordBox_->clear();  // the typed password is not kept in the hidden box for the whole run
   applyControls();
 }
 
@@ -167,13 +181,23 @@ void TLoginFrm::openWorkWindow(WorkWindow which) {
     }
     case WorkWindow::ProductAcquisition: notBuiltYet("器械检查数据采集"); break;
     case WorkWindow::ClinicalReport: notBuiltYet("临床检查数据报告"); break;
-    case WorkWindow::ClinicalAnalysis: notBuiltYet("临床检查数据分析"); break;
+    case WorkWindow::ClinicalAnalysis: {
+      TCliniExamFrm2 window(startup_.database->db(), paths_, startup_.settings, prompter_, state_.loginUser, this);
+      window.exec();
+      break;
+    }
     case WorkWindow::ProductAnalysis: notBuiltYet("器械检查数据分析"); break;
     case WorkWindow::None: break;
   }
 }
 
 void TLoginFrm::firstWorkButton() {
+  // Without its window a product acquisition must not search the ports nor use up the run's
+  // one acquisition.
+  if (state_.workMode == WorkMode::Product) {
+    notBuiltYet("器械检查数据采集");
+    return;
+  }
   pendingAcquisition_ = session_->startAcquisition();
   applyControls();
   search_.start();
@@ -213,7 +237,10 @@ void TLoginFrm::openAbout() {
   about.exec();
 }
 
-void TLoginFrm::openUserSetup() { notBuiltYet("系统设置"); }
+void TLoginFrm::openUserSetup() {
+  TUserSetupFrm window(*accounts_, state_, startup_.settings, paths_.settingsFile(), prompter_, this);
+  window.exec();
+}
 
 void TLoginFrm::manualImport() {
   session_->manualImportChosen();

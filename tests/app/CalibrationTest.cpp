@@ -3,7 +3,7 @@
 #include "QtPrinters.h"
 #include "TempDataFolder.h"
 #include "app/Calibration.h"
-#include "app/SiteSettingsFile.h"
+#include "clinical/SiteSettingsFile.h"
 #include "base/Prompter.h"
 
 using namespace tubalyx;

@@ -5,7 +5,7 @@
 #include "QtPrinters.h"
 #include "TempDataFolder.h"
 #include "app/PrintScales.h"
-#include "app/SiteSettingsFile.h"
+#include "clinical/SiteSettingsFile.h"
 
 using namespace tubalyx;
 

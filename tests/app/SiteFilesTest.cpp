@@ -5,7 +5,7 @@
 #include "TempDataFolder.h"
 #include "base/NarrowText.h"
 #include "app/PrintScales.h"
-#include "app/SiteSettingsFile.h"
+#include "clinical/SiteSettingsFile.h"
 #include "app/StripUnitLetters.h"
 #include "kinetics/Scramblers.h"
 

@@ -4,7 +4,7 @@
 
 #include "CurveFixture.h"
 #include "base/RunState.h"
-#include "app/SiteSettingsFile.h"
+#include "clinical/SiteSettingsFile.h"
 #include "ui/IM_STD.h"
 
 using namespace tubalyx;

@@ -1,4 +1,4 @@
-#include "app/SiteSettingsFile.h"
+#include "clinical/SiteSettingsFile.h"
 
 #include "base/NarrowText.h"
 #include "kinetics/Scramblers.h"
