@@ -1,8 +1,10 @@
 // Program start: application, fonts, start-up checks, then the main window for the whole run.
 #include <QApplication>
 #include <QFont>
+#include <QTimer>
 
 #include "app/Startup.h"
+#include "log/LogFailureNotice.h"
 #include "ui/LoginFrm.h"
 #include "ui/MessageBoxPrompter.h"
 
@@ -24,6 +26,10 @@ int main(int argc, char** argv) {
   substituteFonts();
 
   tubalyx::ui::MessageBoxPrompter prompter;
+  // A lost log entry is told once, after the tick or handler that wrote it has returned.
+  tubalyx::SetLogFailureListener([&prompter](const QString& message) {
+    QTimer::singleShot(0, &app, [&prompter, message] { prompter.warning(message); });
+  });
   const tubalyx::DataPaths paths(tubalyx::DataPaths::defaultRoot());
   tubalyx::StartupOutcome startup = tubalyx::RunStartup(paths, prompter);
   if (!startup.ok) return 1;

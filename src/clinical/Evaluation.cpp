@@ -6,6 +6,7 @@
 #include "kinetics/AssayItems.h"
 #include "kinetics/ClinicalConcentration.h"
 #include "kinetics/ClinicalRange.h"
+#include "kinetics/Dilution.h"
 #include "kinetics/NumberText.h"
 #include "kinetics/OnsetTime.h"
 #include "kinetics/OpticalDensity.h"
@@ -43,6 +44,11 @@ int JudgingThreshold(bool abnormal, const SampleInput& s) {
 }  // namespace
 
 SampleResult Evaluation::evaluate(const SampleInput& s) const {
+  // Every value and bound is multiplied by the dilution: a refused one gives no result at all.
+  if (!ParseDilution(s.dilution)) {
+    AppendErrorLine(QStringLiteral("稀释倍数无效：") + s.dilution);
+    return {QString(), kBadDilutionResult, QString(), 0};
+  }
   const auto& [s1, s2, s3] = s.tubes;
   const double odTime = IsLipo(s.item) ? kRunSeconds : kGlucanSeconds;
   const ReplicateODs od = MeanOD(s1, s2, s3, odTime);

@@ -14,6 +14,8 @@ using CliniExamListRow = QMap<QString, QString>;  // column name -> text; Clini_
 // Inserts one row, committed at once; columns not named are left empty (never NULL).
 // Throws SqliteError for an unknown column. Returns Clini_ID.
 qint64 InsertCliniExamList(Database& db, const CliniExamListRow& row);
+// Inserts the rows in one transaction: all of them or none.
+void InsertCliniExamListRows(Database& db, const QList<CliniExamListRow>& rows);
 
 // A simple filter: column (exact name) compared to a bound value with "=" or "LIKE".
 struct CliniExamListFilter {
@@ -25,6 +27,8 @@ struct CliniExamListFilter {
 
 // Rows in Clini_ID order; an empty filter list reads every row. Filters are joined with AND.
 QList<CliniExamListRow> LoadCliniExamList(Database& db, const QList<CliniExamListFilter>& filters = {});
+// The rows whose DataFilePath is one of the given stored paths, in one pass over the table.
+QList<CliniExamListRow> LoadCliniExamListOfFiles(Database& db, const QStringList& storedPaths);
 // Rewrites the named columns of the row with this Clini_ID; false when no such row exists.
 bool UpdateCliniExamList(Database& db, qint64 cliniId, const CliniExamListRow& values);
 bool DeleteCliniExamList(Database& db, qint64 cliniId);
