@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
 
   tubalyx::ui::MessageBoxPrompter prompter;
   // A lost log entry is told once, after the tick or handler that wrote it has returned.
-  tubalyx::SetLogFailureListener([&prompter](const QString& message) {
+  tubalyx::SetLogFailureListener([&app, &prompter](const QString& message) {
     QTimer::singleShot(0, &app, [&prompter, message] { prompter.warning(message); });
   });
   const tubalyx::DataPaths paths(tubalyx::DataPaths::defaultRoot());
