@@ -68,9 +68,13 @@ QStringList RawDataFile::readLines(const QString& path, bool* ok) {
 
 bool RawDataFile::appendRecords(const QString& path, const QList<QStringList>& records, QString* error) {
   QByteArray bytes;
-  for (const QStringList& record : records) bytes += encodeRecord(record);
   QString reason;
-  if (AppendWhole(path, bytes, &reason)) return true;
+  for (const QStringList& record : records) {
+    reason = RecordProblem(record);
+    if (!reason.isEmpty()) break;
+    bytes += encodeRecord(record);
+  }
+  if (reason.isEmpty() && AppendRecord(path, bytes, &reason)) return true;
   if (error) *error = path + QStringLiteral(": ") + reason;
   return false;
 }
