@@ -3,9 +3,11 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 #include "app/Startup.h"
+#include "log/LogFailureNotice.h"
 #include "ui/LoginFrm.h"
 #include "ui/MessageBoxPrompter.h"
 
@@ -35,6 +37,10 @@ int main(int argc, char** argv) {
   loadChineseQtTexts(app);
 
   tubalyx::ui::MessageBoxPrompter prompter;
+  // A lost log entry is told once, after the tick or handler that wrote it has returned.
+  tubalyx::SetLogFailureListener([&app, &prompter](const QString& message) {
+    QTimer::singleShot(0, &app, [&prompter, message] { prompter.warning(message); });
+  });
   const tubalyx::DataPaths paths(tubalyx::DataPaths::defaultRoot());
   tubalyx::StartupOutcome startup = tubalyx::RunStartup(paths, prompter);
   if (!startup.ok) return 1;

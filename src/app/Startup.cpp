@@ -4,6 +4,7 @@
 
 #include "clinical/SiteSettingsFile.h"
 #include "base/Prompter.h"
+#include "clinical/UnstoredRecords.h"
 #include "db/ResultsDatabase.h"
 #include "db/Sqlite.h"
 #include "log/OperationLog.h"
@@ -35,14 +36,9 @@ bool enterDataFolder(const DataPaths& paths, Prompter& prompter) {
 }
 
 bool openLogs(const DataPaths& paths, StartupOutcome& out, Prompter& prompter) {
-  try {
-    out.log = std::make_unique<OperationLog>(paths.logDatabase());
-    InstallOperationLog(out.log.get());
-    return true;
-  } catch (const SqliteError& e) {
-    prompter.error("无法打开操作日志数据库 " + paths.logDatabase() + "：\n" + e.text());
-    return false;
-  }
+  out.log = OpenOperationLog(paths.logDatabase(), prompter);
+  if (out.log) InstallOperationLog(out.log.get());
+  return out.log != nullptr;
 }
 
 bool openResults(const DataPaths& paths, StartupOutcome& out, Prompter& prompter) {
@@ -68,6 +64,7 @@ StartupOutcome RunStartup(const DataPaths& paths, Prompter& prompter) {
   ReadSiteSettings(out.settings, paths.settingsFile());
   out.printScales.read(paths.printScaleFile());
   if (!paths.createFolders()) AppendErrorLine("建立数据子文件夹失败");
+  OfferUnstoredRecords(out.database->db(), paths, prompter, SystemClock::instance());
   if (!FolderIsEmpty(paths.curveDropFolder()))
     out.importWaitingCurves = prompter.question("发现有新曲线可以导入，是否需要导入？");
   out.ok = true;

@@ -5,17 +5,14 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "base/WholeAppend.h"
+
 namespace tubalyx::NarrowText {
 
 namespace {
 constexpr const char* kCodePage = "GBK";
 
-bool appendRawLine(const QString& path, const QByteArray& line) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-  const QByteArray bytes = line + "\r\n";
-  return file.write(bytes) == bytes.size() && file.flush();
-}
+constexpr mode_t kSharedFileMode = 0666;  // narrowed by the umask
 }  // namespace
 
 QByteArray encode(const QString& text) {
@@ -35,7 +32,10 @@ QList<QByteArray> readRawLines(const QString& path, bool* ok) {
   const bool opened = file.open(QIODevice::ReadOnly);
   if (ok) *ok = opened;
   if (!opened) return {};
-  QByteArray content = file.readAll();
+  return splitRawLines(file.readAll());
+}
+
+QList<QByteArray> splitRawLines(const QByteArray& content) {
   QList<QByteArray> lines = content.split('\n');
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   for (QByteArray& line : lines)
@@ -71,6 +71,8 @@ bool writeLines(const QString& path, const QStringList& lines, QString* error) {
   return writeRawLines(path, raw, error);
 }
 
-bool appendLine(const QString& path, const QString& line) { return appendRawLine(path, encode(line)); }
+bool appendLine(const QString& path, const QString& line, QString* error) {
+  return AppendWhole(path, encode(line) + "\r\n", AppendSync::No, error, kSharedFileMode);
+}
 
 }  // namespace tubalyx::NarrowText

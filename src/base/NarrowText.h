@@ -16,13 +16,16 @@ QString decode(const QByteArray& bytes);
 // Raw lines without their line ends. Missing file: empty list and ok = false.
 QList<QByteArray> readRawLines(const QString& path, bool* ok = nullptr);
 QStringList readLines(const QString& path, bool* ok = nullptr);
+// The lines of content already read, without their line ends.
+QList<QByteArray> splitRawLines(const QByteArray& content);
 
 // Replaces the whole file through a temporary file and a rename, so a crash or a full disk
 // never leaves half a file. Each line gets CR LF. On failure *error names the reason.
 bool writeRawLines(const QString& path, const QList<QByteArray>& lines, QString* error = nullptr);
 bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 
-// Opens, appends one line with CR LF, closes: a crash loses at most that line.
-bool appendLine(const QString& path, const QString& line);
+// Opens, appends one whole line with CR LF (or nothing), closes: a crash loses at most that
+// line. On failure *error names the reason.
+bool appendLine(const QString& path, const QString& line, QString* error = nullptr);
 
 }  // namespace tubalyx::NarrowText

@@ -1,6 +1,7 @@
 #include "clinical/Evaluation.h"
 
 #include "kinetics/ClinicalRange.h"
+#include "kinetics/Dilution.h"
 #include "kinetics/NumberText.h"
 #include "log/TextLog.h"
 
@@ -16,6 +17,11 @@ constexpr double kAbnormalRatio = 4;
 }  // namespace
 
 SampleResult Evaluation::evaluate(const SampleInput& s) const {
+  // Every value and bound is multiplied by the dilution: a refused one gives no result at all.
+  if (!ParseDilution(s.dilution)) {
+    AppendErrorLine(QStringLiteral("稀释倍数无效：") + s.dilution);
+    return {QString(), kBadDilutionResult, QString(), 0};
+  }
   const auto& [s1, s2, s3] = s.tubes;
   const SampleMeasures m = MeasureSample(concentration_, s, instrumentNumber_);
   const double d = RangeDilution(s.dilution);

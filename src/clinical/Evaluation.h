@@ -9,6 +9,9 @@
 
 namespace tubalyx {
 
+// 实测值 of a sample whose dilution is not a whole number from 1 to 100 000.
+inline const QString kBadDilutionResult = QStringLiteral("稀释倍数错误");
+
 class Evaluation {
  public:
   Evaluation(const ClinicalConcentration& concentration, QString instrumentNumber)

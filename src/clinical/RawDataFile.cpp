@@ -1,12 +1,11 @@
 #include "clinical/RawDataFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <unistd.h>
 
 #include "base/DataPaths.h"
 #include "base/NarrowText.h"
+#include "base/WholeAppend.h"
 #include "kinetics/Scramblers.h"
 
 namespace tubalyx {
@@ -23,19 +22,24 @@ QString RetryName(const QString& path, int counter) {
   return stem + QLatin1Char('@') + QString::number(counter) + kExtension;
 }
 
-bool AppendWhole(const QString& path, const QByteArray& record, QString* error) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-    *error = file.errorString();
-    return false;
-  }
-  const qint64 before = file.size();
-  const bool written = file.write(record) == record.size() && file.flush() && ::fsync(file.handle()) == 0;
-  if (written) return true;
-  *error = file.errorString();
-  if (!file.isSequential()) file.resize(before);  // never leave part of a record behind
+// A control character in a field would be shifted into a line end (U+0019 becomes LF) and
+// make every later record of the file read one line off.
+bool HasControlCharacter(const QString& text) {
+  for (QChar c : text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return true;
   return false;
+}
+
+QString RecordProblem(const QStringList& lines) {
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    if (HasControlCharacter(lines[i].trimmed()))
+      return QStringLiteral("第%1行含有换行或控制字符，记录未写入").arg(i + 1);
+  return QString();
+}
+
+bool AppendRecord(const QString& path, const QByteArray& record, QString* error) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  return AppendWhole(path, record, AppendSync::Yes, error);
 }
 
 }  // namespace
@@ -64,9 +68,13 @@ QStringList RawDataFile::readLines(const QString& path, bool* ok) {
 
 bool RawDataFile::appendRecords(const QString& path, const QList<QStringList>& records, QString* error) {
   QByteArray bytes;
-  for (const QStringList& record : records) bytes += encodeRecord(record);
   QString reason;
-  if (AppendWhole(path, bytes, &reason)) return true;
+  for (const QStringList& record : records) {
+    reason = RecordProblem(record);
+    if (!reason.isEmpty()) break;
+    bytes += encodeRecord(record);
+  }
+  if (reason.isEmpty() && AppendRecord(path, bytes, &reason)) return true;
   if (error) *error = path + QStringLiteral(": ") + reason;
   return false;
 }
@@ -78,11 +86,16 @@ void RawDataFile::renameForRetry() {
 }
 
 bool RawDataFile::append(const QStringList& lines, QString* error) {
+  const QString problem = RecordProblem(lines);
+  if (!problem.isEmpty()) {
+    if (error) *error = path() + QStringLiteral(": ") + problem;
+    return false;
+  }
   const QByteArray record = encodeRecord(lines);
   QString reason;
-  if (AppendWhole(path(), record, &reason)) return true;
+  if (AppendRecord(path(), record, &reason)) return true;
   renameForRetry();
-  if (AppendWhole(path(), record, &reason)) return true;
+  if (AppendRecord(path(), record, &reason)) return true;
   if (error) *error = path() + QStringLiteral(": ") + reason;
   return false;
 }

@@ -3,7 +3,8 @@
 // stored sample appends one record of 24 shifted lines. A record is appended whole and flushed
 // to the disk, or not at all: a failed write is cut back off the file, so the file never holds
 // half a record. A record that cannot be written is tried once more under a new "@" name, which
-// later records of the run keep.
+// later records of the run keep. A record with a line break or control character in a field is
+// never written: it would shift every later record of the file by a line.
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +21,8 @@ class RawDataFile {
   QString path() const { return useErrorFile_ ? errorPath_ : monthPath_; }
   int retries() const { return retries_; }
 
-  // Appends the lines as one record. False when the retry under a new name failed too; then
-  // *error names the file and the reason.
+  // Appends the lines as one record. False when the retry under a new name failed too, or when
+  // a field holds a control character; then *error names the file and the reason.
   bool append(const QStringList& lines, QString* error = nullptr);
 
   // Appends the records to the file at `path` in one whole write, flushed to the disk, or

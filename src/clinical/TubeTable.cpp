@@ -2,6 +2,7 @@
 
 #include "base/Prompter.h"
 #include "clinical/ReagentLots.h"
+#include "clinical/SampleFieldCheck.h"
 #include "kinetics/NumberText.h"
 
 namespace tubalyx {
@@ -154,7 +155,17 @@ void TubeTable::clearColumns(int row, int from, int to) {
   for (int c = from; c <= to; ++c) setCell(row, c, QString());
 }
 
+// Typed text is checked before anything is written, the pick lists included.
+bool TubeTable::refusesTypedText(SetupForm& form, bool batch) {
+  QString problem = CheckTypedFields(form.fields);
+  if (problem.isEmpty() && batch) problem = CheckBatchPrefix(form.batch.prefix);
+  if (problem.isEmpty()) return false;
+  prompter_.warning(problem);
+  return true;
+}
+
 bool TubeTable::fillSingle(SetupForm& form) {
+  if (refusesTypedText(form, false)) return false;
   const SampleFields& f = form.fields;
   if (hooks_.savePickLists) hooks_.savePickLists();
   if (IsLipo(f) && f.sampleKind.contains(QStringLiteral("其它")) &&
@@ -187,6 +198,7 @@ bool TubeTable::fillSingle(SetupForm& form) {
 }
 
 bool TubeTable::fillBatch(SetupForm& form) {
+  if (refusesTypedText(form, true)) return false;
   const SampleFields& f = form.fields;
   const BatchRange& batch = form.batch;
   if (hooks_.storeBatchPrefix) hooks_.storeBatchPrefix(batch.prefix);

@@ -60,6 +60,7 @@ class TubeTable {
  private:
   using Row = std::array<QString, TubeColumn::Count>;
 
+  bool refusesTypedText(SetupForm& form, bool batch);
   bool refusesLipoSampleKind(const SampleFields& fields);
   bool tubeNotPulled(int row) const;
   QStringList singleFillRefusals(int wells, int start, int parallel, const QString& key) const;

@@ -1,5 +1,6 @@
 #include "curves/ClinicalCurveFile.h"
 
+#include "base/CappedRead.h"
 #include "base/NarrowText.h"
 #include "curves/CurveItems.h"
 #include "kinetics/NumberText.h"
@@ -35,24 +36,35 @@ QString PlainCurveValue(const QString& stored) {
 }
 
 ClinicalCurveFile ClinicalCurveFile::read(const QString& path) {
-  return fromLines(NarrowText::readLines(path));
+  ClinicalCurveFile file;
+  QByteArray content;
+  QStringList lines;
+  if (ReadCappedFile(path, kMaxFileBytes, &content, &file.unreadable_))
+    for (const QByteArray& line : NarrowText::splitRawLines(content)) lines << NarrowText::decode(line);
+  file.setLines(lines);
+  return file;
 }
 
 ClinicalCurveFile ClinicalCurveFile::fromLines(const QStringList& lines) {
   ClinicalCurveFile file;
-  file.lines_ = lines.mid(0, kLinesRead);
-  while (file.lines_.size() < kLinesRead) file.lines_ << QStringLiteral("0");
+  file.setLines(lines);
   return file;
 }
 
-bool ClinicalCurveFile::isValid() const {
-  if (PlainCurveValue(line(kMarker)) != QLatin1String("TTR_P")) return false;
-  if (!IsBlockScrambled(line(kCoefficientA))) return false;
-  if (ItemOfLotCode(line(kLot)).isEmpty()) return false;
-  if (!IsClinicalItem(line(kItem))) return false;
+void ClinicalCurveFile::setLines(const QStringList& lines) {
+  lines_ = lines.mid(0, kLinesRead);
+  while (lines_.size() < kLinesRead) lines_ << QStringLiteral("0");
+}
+
+QString ClinicalCurveFile::problem() const {
+  if (!unreadable_.isEmpty()) return unreadable_;
+  if (PlainCurveValue(line(kMarker)) != QLatin1String("TTR_P")) return QStringLiteral("第17行不是曲线类型“TTR_P”");
+  if (!IsBlockScrambled(line(kCoefficientA))) return QStringLiteral("第10行系数a不是加密形式");
+  if (ItemOfLotCode(line(kLot)).isEmpty()) return QStringLiteral("第3行试剂批号无法识别");
+  if (!IsClinicalItem(line(kItem))) return QStringLiteral("第5行检测项目“%1”无法识别").arg(line(kItem).left(20));
   for (int n : kNumericLines)
-    if (!ParseDecimal(PlainCurveValue(line(n)))) return false;
-  return true;
+    if (!ParseDecimal(PlainCurveValue(line(n)))) return QStringLiteral("第%1行不是数字").arg(n);
+  return QString();
 }
 
 int ClinicalCurveFile::share() const { return ParseInteger(line(kShare)).value_or(1); }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 
 #include "base/Prompter.h"
 #include "curves/ClearFolder.h"
@@ -29,11 +30,12 @@ const QString kNoCurrentRow = QStringLiteral("无当前记录，请添加记录"
 const QString kAskDelete = QStringLiteral("是否删除？");
 constexpr int kNamePrefixLength = 7;
 
-// The "*.std" files of a folder in name order (the order a folder listing gives them).
+// The "*.std" entries of a folder in name order (the order a folder listing gives them). Links
+// to devices, pipes and other special files are listed too, so they can be reported by name.
 QStringList CurveFilesIn(const QString& folder) {
   QDir dir(folder);
   dir.setNameFilters({QStringLiteral("*.std")});
-  dir.setFilter(QDir::Files);
+  dir.setFilter(QDir::Files | QDir::System);
   dir.setSorting(QDir::Name | QDir::IgnoreCase);
   QStringList paths;
   for (const QFileInfo& info : dir.entryInfoList()) paths << info.absoluteFilePath();
@@ -44,29 +46,47 @@ bool SameCurve(const CliniExamStdRow& a, const CliniExamStdRow& b) {
   return a.threshold == b.threshold && a.lot == b.lot;
 }
 
+QString FileName(const QString& path) { return QFileInfo(path).fileName(); }
+
 }  // namespace
 
-// The import counter of one walk over curve files, kept per reagent lot: each staged curve
-// adds its share to its lot, a file with bad content spoils the walk. Only the sets that add
-// up to exactly 10000 in a walk without a bad file are stored, so no lot is left half stored.
+// One walk over curve files. Each file's curve is staged under its reagent lot, and each lot
+// counts its shares; a lot is stored only when its shares add up to exactly 10000 and none of
+// its files is damaged (all or nothing per lot). In the manual import, which takes one set,
+// any damaged file keeps every lot out.
 struct CurveImport::SetWalk {
-  QList<CliniExamStdRow> known;             // stored curves and those staged so far
+  struct File {
+    QString path;
+    FileStep step;
+    QString lot;     // line 3, when the file could be read
+    QString reason;  // why a damaged file is refused
+    int count = 0;   // its place in the walk
+  };
+
+  bool damageSpoilsAll = false;
+  QList<CliniExamStdRow> known;                  // stored curves and those staged so far
   QMap<QString, QList<CliniExamStdRow>> staged;  // per lot, stored together at the walk's end
   QMap<QString, int> counters;
-  bool contentError = false;
+  QList<File> files;
 
-  bool anyStaged() const { return !staged.isEmpty(); }
-  QList<CliniExamStdRow> completeSets() const {
-    QList<CliniExamStdRow> rows;
-    if (contentError) return rows;
-    for (auto it = staged.cbegin(); it != staged.cend(); ++it)
-      if (counters.value(it.key()) == ClinicalCurveFile::kCompleteSetShare) rows += it.value();
-    return rows;
+  bool damaged(const QString& lot) const {
+    for (const File& f : files)
+      if (f.step == FileStep::Invalid && (damageSpoilsAll || f.lot == lot)) return true;
+    return false;
   }
-  bool allComplete() const {
-    int stagedRows = 0;
-    for (const QList<CliniExamStdRow>& rows : staged) stagedRows += rows.size();
-    return completeSets().size() == stagedRows;
+  bool complete(const QString& lot) const {
+    return counters.value(lot) == ClinicalCurveFile::kCompleteSetShare && !damaged(lot);
+  }
+  QStringList lotsToStore() const {
+    QStringList lots;
+    for (auto it = staged.cbegin(); it != staged.cend(); ++it)
+      if (complete(it.key())) lots << it.key();
+    return lots;
+  }
+  QList<CliniExamStdRow> rowsOf(const QStringList& lots) const {
+    QList<CliniExamStdRow> rows;
+    for (const QString& lot : lots) rows += staged.value(lot);
+    return rows;
   }
 };
 
@@ -101,54 +121,96 @@ bool CurveImport::importSetOf(const QString& pickedFile) {
   const QFileInfo picked(pickedFile);
   const QString prefix = picked.fileName().left(kNamePrefixLength);
   SetWalk walk;
+  walk.damageSpoilsAll = true;
   walk.known = curveList();
-  int count = 0;
-  for (const QString& path : CurveFilesIn(picked.absolutePath())) {
-    if (!QFileInfo(path).fileName().contains(prefix)) continue;
-    ++count;
-    if (stageFile(walk, path) == FileStep::Staged)
-      prompter_.information(QStringLiteral("第 %1 条标准曲线导入成功！").arg(count));
-  }
-  return finishSet(walk, kManualComplete);
+  for (const QString& path : CurveFilesIn(picked.absolutePath()))
+    if (FileName(path).contains(prefix)) stageFile(walk, path);
+  const QStringList stored = storeCompleteLots(walk);
+  // Success is said only for what is now in the table.
+  for (const SetWalk::File& f : walk.files)
+    if (f.step == FileStep::Staged && stored.contains(f.lot))
+      prompter_.information(QStringLiteral("第 %1 条标准曲线导入成功！").arg(f.count));
+  tellLotsLeftOut(walk, stored);
+  if (stored.isEmpty()) return false;
+  prompter_.information(kManualComplete);
+  return true;
 }
 
+// Every lot that is complete and sound is stored; the drop folder then loses exactly the files
+// whose curves are in the table (stored now or before). Every other curve file stays where it
+// is, and the user is told which and why, so nothing delivered is lost.
 bool CurveImport::importAtStartup(const QString& folder) {
   SetWalk walk;
   walk.known = curveList();
-  for (const QString& path : CurveFilesIn(folder))
-    if (stageFile(walk, path) == FileStep::Duplicate) break;
-  const bool mustEnd = finishSet(walk, kStartupComplete);
-  ClearFolder(folder);
-  return mustEnd;
+  for (const QString& path : CurveFilesIn(folder)) stageFile(walk, path);
+  const QStringList stored = storeCompleteLots(walk);
+  tellLotsLeftOut(walk, stored);
+  QSet<QString> kept;
+  QStringList keptLines;
+  for (const SetWalk::File& f : walk.files) {
+    if (f.step == FileStep::Duplicate || (f.step == FileStep::Staged && stored.contains(f.lot))) continue;
+    kept << f.path;
+    keptLines << FileName(f.path);
+  }
+  ClearFolder(folder, kept);
+  if (!keptLines.isEmpty())
+    prompter_.warning(QStringLiteral("以下标准曲线文件未导入，仍保留在 %1 中；请改正或移走后重新启动软件：\n%2")
+                          .arg(QDir::toNativeSeparators(folder), keptLines.join(QLatin1Char('\n'))));
+  if (stored.isEmpty()) return false;
+  prompter_.information(kStartupComplete);
+  return true;
 }
 
-CurveImport::FileStep CurveImport::stageFile(SetWalk& walk, const QString& path) {
+void CurveImport::stageFile(SetWalk& walk, const QString& path) {
   const ClinicalCurveFile file = ClinicalCurveFile::read(path);
-  if (!file.isValid()) {
-    walk.contentError = true;
-    prompter_.error(kContentError);
-    return FileStep::Invalid;
+  SetWalk::File entry{path, FileStep::Staged, file.line(3), QString(), int(walk.files.size()) + 1};
+  const QString problem = file.problem();
+  if (!problem.isEmpty()) {
+    entry.step = FileStep::Invalid;
+    entry.reason = problem;
+    walk.files << entry;
+    prompter_.error(kContentError + QStringLiteral("\n%1：%2").arg(FileName(path), problem));
+    return;
   }
   const CliniExamStdRow row = file.toRow();
   for (const CliniExamStdRow& known : walk.known) {
     if (SameCurve(known, row)) {
-      prompter_.error(kCurveExists);
-      return FileStep::Duplicate;
+      entry.step = FileStep::Duplicate;
+      walk.files << entry;
+      prompter_.error(kCurveExists + QStringLiteral("\n%1").arg(FileName(path)));
+      return;
     }
   }
+  walk.files << entry;
   walk.known << row;
   walk.staged[row.lot] << row;
   walk.counters[row.lot] += file.share();
-  return FileStep::Staged;
 }
 
-bool CurveImport::finishSet(const SetWalk& walk, const QString& completionText) {
-  if (!walk.anyStaged()) return false;
-  const QList<CliniExamStdRow> complete = walk.completeSets();
-  if (!walk.allComplete()) prompter_.error(kIncompleteSet);
-  if (complete.isEmpty() || !store(complete)) return false;
-  prompter_.information(completionText);
-  return true;
+// The complete, sound lots in one transaction; the lots stored (none when the store failed).
+QStringList CurveImport::storeCompleteLots(const SetWalk& walk) {
+  const QStringList lots = walk.lotsToStore();
+  if (lots.isEmpty() || !store(walk.rowsOf(lots))) return {};
+  return lots;
+}
+
+// A lot kept out because of a damaged file names that file; one whose shares do not add up
+// says so with its total.
+void CurveImport::tellLotsLeftOut(const SetWalk& walk, const QStringList& stored) {
+  for (auto it = walk.staged.cbegin(); it != walk.staged.cend(); ++it) {
+    const QString& lot = it.key();
+    if (stored.contains(lot) || walk.complete(lot)) continue;
+    if (walk.damaged(lot)) {
+      for (const SetWalk::File& f : walk.files)
+        if (f.step == FileStep::Invalid && (walk.damageSpoilsAll || f.lot == lot))
+          prompter_.error(QStringLiteral("标准曲线未导入：文件 %1 内容错误（%2），同一批号的曲线都未导入。")
+                              .arg(FileName(f.path), f.reason));
+      continue;
+    }
+    prompter_.error(kIncompleteSet + QStringLiteral("\n（份额合计 %1，应为 %2）")
+                                         .arg(walk.counters.value(lot))
+                                         .arg(ClinicalCurveFile::kCompleteSetShare));
+  }
 }
 
 bool CurveImport::store(QList<CliniExamStdRow> rows) {

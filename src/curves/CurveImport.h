@@ -3,8 +3,9 @@
 // files (a set per reagent lot, one file per threshold), scanned codes, and the deletion of a
 // lot's curves. A lot's curve files count as one set whose shares (line 4) must add up to
 // exactly 10000; the complete sets of a walk over the files, or the five curves of a code, are
-// stored in one transaction, and an incomplete set or a damaged file stores nothing at all.
-// Messages and questions go through the Prompter.
+// stored in one transaction. A lot is stored whole or not at all: an incomplete set or a
+// damaged file keeps its lot out, and the user is told which file and why. Success is said
+// only for what was stored. Messages and questions go through the Prompter.
 #include <QList>
 #include <QString>
 #include <optional>
@@ -41,8 +42,9 @@ class CurveImport {
   // True when a complete set was stored: the program must end.
   bool importChosenSet();
   bool importSetOf(const QString& pickedFile);
-  // Start-up: every "*.std" file of the folder; the first curve already stored ends the walk.
-  // The folder is emptied afterwards whatever the outcome. True: the program must end.
+  // Start-up: every "*.std" file of the folder; each complete, sound lot is stored. Afterwards
+  // the folder keeps only the curve files whose curves are not in the table (each named to the
+  // user with its reason). True: a lot was stored and the program must end.
   bool importAtStartup(const QString& folder);
 
   // One look at the scan box's text (the window's 100 ms timer).
@@ -55,8 +57,9 @@ class CurveImport {
   struct SetWalk;
   enum class FileStep { Staged, Invalid, Duplicate };
 
-  FileStep stageFile(SetWalk& walk, const QString& path);
-  bool finishSet(const SetWalk& walk, const QString& completionText);
+  void stageFile(SetWalk& walk, const QString& path);
+  QStringList storeCompleteLots(const SetWalk& walk);
+  void tellLotsLeftOut(const SetWalk& walk, const QStringList& stored);
   bool store(QList<CliniExamStdRow> rows);
   ScanAction importScannedCode(const QString& text);
   bool lotStored(const QString& lotCode);

@@ -22,6 +22,12 @@ QString placeholders(int count) {
   return marks.join(",");
 }
 
+CliniExamListRow rowOf(const Statement& query) {
+  CliniExamListRow row;
+  for (int i = 0; i < query.columnCount(); ++i) row.insert(query.columnName(i), query.text(i));
+  return row;
+}
+
 }  // namespace
 
 QStringList CliniExamListColumns() {
@@ -42,6 +48,12 @@ qint64 InsertCliniExamList(Database& db, const CliniExamListRow& row) {
   }
   db.run("INSERT INTO CliniExamList (" + quoted.join(",") + ") VALUES (" + placeholders(columns.size()) + ")", values);
   return db.lastInsertId();
+}
+
+void InsertCliniExamListRows(Database& db, const QList<CliniExamListRow>& rows) {
+  Transaction transaction(db);
+  for (const CliniExamListRow& row : rows) InsertCliniExamList(db, row);
+  transaction.commit();
 }
 
 namespace {
@@ -76,10 +88,19 @@ QList<CliniExamListRow> LoadCliniExamList(Database& db, const QList<CliniExamLis
   Statement query = db.prepare("SELECT * FROM CliniExamList" + whereClause(filters, values) + " ORDER BY Clini_ID");
   query.bindAll(values);
   QList<CliniExamListRow> rows;
-  while (query.step()) {
-    CliniExamListRow row;
-    for (int i = 0; i < query.columnCount(); ++i) row.insert(query.columnName(i), query.text(i));
-    rows.append(row);
+  while (query.step()) rows.append(rowOf(query));
+  return rows;
+}
+
+QList<CliniExamListRow> LoadCliniExamListOfFiles(Database& db, const QStringList& storedPaths) {
+  constexpr int kPathsPerQuery = 500;  // below the engine's 999 bound parameters
+  QList<CliniExamListRow> rows;
+  for (qsizetype from = 0; from < storedPaths.size(); from += kPathsPerQuery) {
+    const QStringList paths = storedPaths.mid(from, kPathsPerQuery);
+    Statement query = db.prepare("SELECT * FROM CliniExamList WHERE DataFilePath IN (" + placeholders(paths.size()) +
+                                 ") ORDER BY Clini_ID");
+    query.bindAll(QVariantList(paths.cbegin(), paths.cend()));
+    while (query.step()) rows.append(rowOf(query));
   }
   return rows;
 }

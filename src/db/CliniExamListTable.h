@@ -14,6 +14,8 @@ using CliniExamListRow = QMap<QString, QString>;  // column name -> text; Clini_
 // Inserts one row, committed at once; columns not named are left empty (never NULL).
 // Throws SqliteError for an unknown column. Returns Clini_ID.
 qint64 InsertCliniExamList(Database& db, const CliniExamListRow& row);
+// Inserts the rows in one transaction: all of them or none.
+void InsertCliniExamListRows(Database& db, const QList<CliniExamListRow>& rows);
 
 // A simple filter: column (exact name) compared to a bound value with "=" or "LIKE", or a
 // prefix match (the column's text begins with the value exactly: "%", "_" and quotes in the
@@ -27,6 +29,8 @@ struct CliniExamListFilter {
 
 // Rows in Clini_ID order; an empty filter list reads every row. Filters are joined with AND.
 QList<CliniExamListRow> LoadCliniExamList(Database& db, const QList<CliniExamListFilter>& filters = {});
+// The rows whose DataFilePath is one of the given stored paths, in one pass over the table.
+QList<CliniExamListRow> LoadCliniExamListOfFiles(Database& db, const QStringList& storedPaths);
 // Only the Clini_IDs of the rows, oldest or newest first (cheap for the whole table).
 QList<qint64> LoadCliniExamIds(Database& db, const QList<CliniExamListFilter>& filters, bool newestFirst);
 // Every distinct non-empty 送检日期 (test time), newest first in text order.

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <unistd.h>
+
+#include "base/FileModes.h"
 
 #include "db/ResultsSchema.h"
 #include "db/ResultsUpgrades.h"
@@ -30,6 +33,7 @@ void createDatabaseFile(const QString& path) {
   const QString building = path + ".new";
   QFile::remove(building);
   try {
+    CreateOwnerOnlyFile(building);  // patient data: owner-only from the first byte
     Database db(building, Database::Mode::ReadWriteCreate);
     createSchema(db);
   } catch (const SqliteError& e) {
@@ -65,10 +69,22 @@ QString reasonFor(const SqliteError& e) {
   return reason + "（" + e.text() + "）";
 }
 
+// A file or folder the program may not write to would fail at the first upgrade or the first
+// stored result; the user learns that it is read-only and where, before anything is tried.
+void refuseReadOnly(const Database& db, const QString& path) {
+  if (sqlite3_db_readonly(db.handle(), "main") == 1)
+    throw DatabaseOpenError(path, "文件为只读，本程序无法写入检测结果。请给本用户该文件的写权限后重新启动软件");
+  const QString folder = QFileInfo(path).absolutePath();
+  if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+    throw DatabaseOpenError(path, "所在文件夹 " + QDir::toNativeSeparators(folder) +
+                                      " 为只读，本程序无法写入检测结果。请给本用户该文件夹的写权限后重新启动软件");
+}
+
 // Only reads: a file that is not a database, is locked or damaged is left exactly as it is.
 std::unique_ptr<Database> openExisting(const QString& path) {
   try {
     auto db = std::make_unique<Database>(path, Database::Mode::ReadWrite);
+    refuseReadOnly(*db, path);
     db->exec(QString("PRAGMA busy_timeout=%1").arg(kOpenBusyTimeoutMs));
     db->verifyReadable();
     checkIntegrity(*db);
@@ -81,10 +97,13 @@ std::unique_ptr<Database> openExisting(const QString& path) {
 bool copyFile(const QString& from, const QString& to, QString* error) {
   QFile source(from);
   QSaveFile target(to);
+  const bool newTarget = !QFileInfo::exists(to);
   if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) {
     if (error) *error = source.isOpen() ? target.errorString() : source.errorString();
     return false;
   }
+  // The copy holds the same patient data: a new copy is owner-only like the database.
+  if (newTarget) target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   while (!source.atEnd()) {
     const QByteArray chunk = source.read(1 << 20);
     if (chunk.isEmpty() || target.write(chunk) != chunk.size()) {

@@ -1,7 +1,12 @@
 #include "log/OperationLog.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include "base/FileModes.h"
+#include "base/Prompter.h"
+#include "log/LogFailureNotice.h"
 #include "log/TextLog.h"
 
 namespace tubalyx {
@@ -22,10 +27,19 @@ OperationLog*& installedLog() {
   return log;
 }
 
+// Every page is read once at opening: a log damaged after its first page is found here, not
+// later in the viewer or at the next entry.
+void checkIntegrity(Database& db) {
+  const QString result = db.scalar("PRAGMA quick_check").toString();
+  if (result != "ok") throw SqliteError(result.simplified().left(160), SQLITE_CORRUPT);
+}
+
 Database openKeyed(const QString& path) {
   try {
+    CreateOwnerOnlyFile(path);
     Database db(path, Database::Mode::ReadWriteCreate, OperationLog::keyBytes());
     db.verifyReadable();
+    checkIntegrity(db);
     return db;
   } catch (const SqliteError& e) {
     throw SqliteError("操作日志 " + path + " 无法打开（文件损坏或密钥不符）：" + e.text(), e.code());
@@ -55,11 +69,66 @@ void OperationLog::add(const QString& operatorName, const QString& text) {
           {clock_.now().toString("yyyy-MM-dd HH:mm:ss"), operatorName, text});
 }
 
-QList<LogEntry> OperationLog::entriesNewestFirst() {
+QList<LogEntry> OperationLog::entriesNewestFirst(QString* error) {
   QList<LogEntry> entries;
-  Statement rows = db_.prepare("SELECT id, AssayDate, Operator, Log FROM LogList ORDER BY id DESC");
-  while (rows.step()) entries.append({rows.int64(0), rows.text(1), rows.text(2), rows.text(3)});
+  try {
+    Statement rows = db_.prepare("SELECT id, AssayDate, Operator, Log FROM LogList ORDER BY id DESC");
+    while (rows.step()) entries.append({rows.int64(0), rows.text(1), rows.text(2), rows.text(3)});
+  } catch (const SqliteError& e) {
+    AppendErrorLine("操作日志读取失败：" + e.text());
+    if (error) *error = "操作日志 " + QDir::toNativeSeparators(path()) + " 读取失败：" + e.text();
+  }
   return entries;
+}
+
+bool OperationLog::isDamage(const SqliteError& error) {
+  const int code = error.code() & 0xFF;
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+QString OperationLog::setAside(const QString& path, const QDateTime& now, QString* error) {
+  const QFileInfo info(path);
+  const QString aside = info.absolutePath() + "/" + info.completeBaseName() + ".damaged-" +
+                        now.toString("yyyyMMdd-HHmmss") + "." + info.suffix();
+  if (QFile::rename(path, aside)) return aside;
+  if (error) *error = "无法将 " + QDir::toNativeSeparators(path) + " 改名为 " + QDir::toNativeSeparators(aside);
+  return QString();
+}
+
+namespace {
+
+bool offerNewLog(const QString& path, const SqliteError& e, Prompter& prompter, const Clock& clock) {
+  const QString question = "操作日志 " + QDir::toNativeSeparators(path) + " 已损坏或不是本程序的日志：\n" + e.text() +
+                           "\n\n原文件不会被改动，只改名留在原处。是否建立新的操作日志？（选“否”退出程序）";
+  if (!prompter.question(question)) return false;
+  QString error;
+  const QString aside = OperationLog::setAside(path, clock.now(), &error);
+  if (aside.isEmpty()) {
+    prompter.error(error);
+    return false;
+  }
+  AppendErrorLine("损坏的操作日志已改名为 " + aside);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<OperationLog> OpenOperationLog(const QString& path, Prompter& prompter, const Clock& clock) {
+  try {
+    return std::make_unique<OperationLog>(path, clock);
+  } catch (const SqliteError& e) {
+    if (!OperationLog::isDamage(e)) {
+      prompter.error("无法打开操作日志数据库 " + path + "：\n" + e.text());
+      return nullptr;
+    }
+    if (!offerNewLog(path, e, prompter, clock)) return nullptr;
+  }
+  try {
+    return std::make_unique<OperationLog>(path, clock);
+  } catch (const SqliteError& e) {
+    prompter.error("无法建立新的操作日志数据库 " + path + "：\n" + e.text());
+    return nullptr;
+  }
 }
 
 void InstallOperationLog(OperationLog* log) { installedLog() = log; }
@@ -73,6 +142,7 @@ void AddLogEntry(const QString& operatorName, const QString& text) {
   try {
     log->add(operatorName, text);
   } catch (const SqliteError& e) {
+    ReportLogWriteFailure(log->path(), e.text());
     AppendErrorLine("操作日志写入失败：" + text + "（" + e.text() + "）");
   }
 }

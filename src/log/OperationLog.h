@@ -3,6 +3,7 @@
 // recording with date, time and operator what the users did.
 #include <QList>
 #include <QString>
+#include <memory>
 
 #include "base/Clock.h"
 #include "db/Sqlite.h"
@@ -18,15 +19,24 @@ struct LogEntry {
 
 class OperationLog {
  public:
-  // Creates the file with its key and LogList when missing, else opens it with the key.
-  // Throws SqliteError naming the file when it cannot be opened or read with the key.
+  // Creates the file (owner-only) with its key and LogList when missing, else opens it with the
+  // key and reads every page once. Throws SqliteError naming the file when it cannot be opened,
+  // read with the key, or is damaged (isDamage() tells those apart from a locked file).
   explicit OperationLog(const QString& path, const Clock& clock = SystemClock::instance());
 
   // Appends one row (now, operator, text), committed at once. Throws SqliteError on failure.
   void add(const QString& operatorName, const QString& text);
-  QList<LogEntry> entriesNewestFirst();
+  // Never throws: a log that fails to read (damaged since it was opened, taken away) gives the
+  // entries read so far, and *error says why.
+  QList<LogEntry> entriesNewestFirst(QString* error = nullptr);
 
   const QString& path() const { return db_.path(); }
+
+  // Not our log or damaged, as opposed to locked or unreadable for lack of rights.
+  static bool isDamage(const SqliteError& error);
+  // Moves a damaged log out of the way under a dated name beside it, its bytes untouched, so a
+  // new log can start at the usual name. Returns the new name; empty (and *error) on failure.
+  static QString setAside(const QString& path, const QDateTime& now, QString* error = nullptr);
 
   // The key as the key call receives it (first 12 bytes of the key text's UTF-16LE form).
   static QByteArray keyBytes();
@@ -36,10 +46,19 @@ class OperationLog {
   const Clock& clock_;
 };
 
+class Prompter;
+
+// Opens the log at start. A damaged log is treated like a damaged results database: the user
+// is told and the file is left as it is; only with the user's consent is it moved aside and a
+// new log begun. nullptr when the program cannot go on (the user has been told why).
+std::unique_ptr<OperationLog> OpenOperationLog(const QString& path, Prompter& prompter,
+                                               const Clock& clock = SystemClock::instance());
+
 // The log that AddLogEntry writes to (nullptr: none).
 void InstallOperationLog(OperationLog* log);
 // Writes one entry to the installed log. A missing log or a failed write never stops the
-// caller: it is reported by a fixed line in error.txt instead.
+// caller: it is reported by a fixed line in error.txt instead, and a failed write is told
+// once per session (LogFailureNotice).
 void AddLogEntry(const QString& operatorName, const QString& text);
 
 }  // namespace tubalyx

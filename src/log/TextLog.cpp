@@ -2,6 +2,8 @@
 
 #include "base/Clock.h"
 #include "base/NarrowText.h"
+#include "base/WholeAppend.h"
+#include "log/LogFailureNotice.h"
 
 namespace tubalyx {
 
@@ -16,9 +18,13 @@ TextLogTarget& target() {
   return instance;
 }
 
+// A line is written whole or not at all; a lost line is told once per session.
 void appendStamped(const QString& fileName, const QString& text) {
   const Clock& clock = target().clock ? *target().clock : SystemClock::instance();
-  NarrowText::appendLine(target().folder + "/" + fileName, TextLogStamp(clock.now()) + text);
+  const QString path = target().folder + "/" + fileName;
+  const QByteArray line = NarrowText::encode(TextLogStamp(clock.now()) + text) + "\r\n";
+  QString reason;
+  if (!AppendWhole(path, line, AppendSync::No, &reason)) ReportLogWriteFailure(path, reason);
 }
 }  // namespace
 

@@ -1,7 +1,9 @@
 #pragma once
 // The error log (error.txt) and the raw-reply log (Temp_C.txt): narrow code page, CR LF,
 // only ever appended to, each line the time as yy-MM-dd-hh:mm:ss directly followed by the text.
-// Each line is opened, written and closed on its own, so a crash loses at most that line.
+// Each line is opened, written and closed on its own, so a crash loses at most that line; a
+// line that cannot be written is told once per session (LogFailureNotice). New files are
+// owner-only: error lines may name patients.
 #include <QDateTime>
 #include <QString>
 

@@ -1,6 +1,7 @@
 #include "ui/CULog.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -14,9 +15,16 @@ TCULog::TCULog(OperationLog& log, QWidget* parent) : QDialog(parent), grid_(new 
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  QString error;
+  const QList<LogEntry> entries = log.entriesNewestFirst(&error);
+  // A log that cannot be read is said so above whatever could be read.
+  readError_ = new QLabel(error, this);
+  readError_->setStyleSheet("color: red");
+  readError_->setWordWrap(true);
+  readError_->setVisible(!error.isEmpty());
+  layout->addWidget(readError_);
   layout->addWidget(grid_);
 
-  const QList<LogEntry> entries = log.entriesNewestFirst();
   grid_->setColumnCount(4);
   grid_->setHorizontalHeaderLabels({"id", "AssayDate", "Operator", "Log"});
   grid_->setRowCount(entries.size());
@@ -32,6 +40,8 @@ TCULog::TCULog(OperationLog& log, QWidget* parent) : QDialog(parent), grid_(new 
   const int widths[] = {40, 150, 60, 750};
   for (int column = 0; column < 4; ++column) grid_->setColumnWidth(column, widths[column]);
 }
+
+QString TCULog::readError() const { return readError_->text(); }
 
 int TCULog::rowCount() const { return grid_->rowCount(); }
 

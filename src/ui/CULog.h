@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+class QLabel;
 class QTableWidget;
 
 namespace tubalyx {
@@ -16,9 +17,12 @@ class TCULog : public QDialog {
   TCULog(OperationLog& log, QWidget* parent = nullptr);
   int rowCount() const;
   QString cell(int row, int column) const;
+  // Why the log could not be read (shown above the grid); empty when it was read.
+  QString readError() const;
 
  private:
   QTableWidget* grid_;
+  QLabel* readError_;
 };
 
 }  // namespace tubalyx::ui

@@ -1,33 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
+#include "FileSizeLimit.h"
 #include "QtPrinters.h"
-#include "TempDataFolder.h"
-#include "base/Prompter.h"
-#include "base/SiteSettings.h"
+#include "StoreParts.h"
+#include "base/Clock.h"
 #include "clinical/ReagentLots.h"
-#include "clinical/SampleStore.h"
-#include "db/ResultsDatabase.h"
-#include "kinetics/ClinicalConcentration.h"
-#include "log/TextLog.h"
-#include "kinetics/Diagnostics.h"
+#include "clinical/UnstoredRecords.h"
 
 using namespace tubalyx;
 
 namespace {
 
-class SampleStoreTest : public ::testing::Test {
+class SampleStoreTest : public ::testing::Test, protected StoreParts {
  protected:
-  SampleStoreTest()
-      : database(folder.paths()),
-        concentration(curves, settings, notes),
-        evaluation(concentration, "17-32-001"),
-        store((database.start(), database.db()), folder.paths(), evaluation, prompter) {
-    ConfigureTextLogs(folder.paths().databaseFolder());
-    store.beginRun("2017-05-12", "08:30:15");
-  }
-
   static RunSample Sample(const QString& name, int tube) {
     RunSample s;
     s.firstRow = tube;
@@ -44,17 +32,6 @@ class SampleStoreTest : public ::testing::Test {
     return s;
   }
 
-  QString monthFile() const { return folder.file("DataBaseFiles/Clini/201705/2017-05-12_083015.dat"); }
-
-  TempDataFolder folder;
-  ResultsDatabase database;
-  DiagnosticList notes;
-  SiteSettings settings;
-  ClinicalCurveSet curves;
-  ClinicalConcentration concentration;
-  Evaluation evaluation;
-  ScriptedPrompter prompter;
-  SampleStore store;
 };
 
 TEST_F(SampleStoreTest, SampleIsAppendedAndCommittedAtOnce) {
@@ -117,12 +94,92 @@ TEST_F(SampleStoreTest, DatabaseFailureIsToldAndTheRecordStaysInTheFile) {
   EXPECT_EQ(RawDataFile::readLines(monthFile()).size(), 24);
 }
 
+// A crash after the record was appended and before its row was committed: the record is
+// found as the only one of its run without a row, and stored as the row it would have had.
+TEST_F(SampleStoreTest, ARecordLeftWithoutItsRowIsFoundAndStored) {
+  store.store(Sample("张三", 1));
+  store.store(Sample("李四", 3));
+  const QList<CliniExamListRow> rows = LoadCliniExamList(database.db());
+  ASSERT_TRUE(DeleteCliniExamList(database.db(), rows[1]["Clini_ID"].toLongLong()));
+  const QDateTime lately = QDateTime::currentDateTime().addDays(-1);
+
+  const QList<UnstoredRecord> found = FindUnstoredRecords(database.db(), folder.paths(), lately);
+  ASSERT_EQ(found.size(), 1);
+  EXPECT_EQ(found[0].lines[0], "李四");
+  EXPECT_TRUE(FindUnstoredRecords(database.db(), folder.paths(), QDateTime::currentDateTime().addDays(1)).isEmpty());
+
+  prompter.answerQuestions({true});
+  OfferUnstoredRecords(database.db(), folder.paths(), prompter, SystemClock::instance());
+  EXPECT_TRUE(prompter.asked()[0].text.contains("第3管 李四"));
+  const QList<CliniExamListRow> after = LoadCliniExamList(database.db());
+  ASSERT_EQ(after.size(), 2);
+  for (const char* column : {"姓名", "试管编号", "实测值", "平均时间", "送检日期", "数据串3", "DataFilePath", "仪器序列号"})
+    EXPECT_EQ(after[1][column], rows[1][column]) << column;
+  EXPECT_TRUE(FindUnstoredRecords(database.db(), folder.paths(), lately).isEmpty());
+}
+
 TEST(RawDataFileNames, ShortTestDateGoesToTheErrorFolder) {
   TempDataFolder folder;
   RawDataFile file(folder.paths(), "17", "08:30:15");
   EXPECT_EQ(file.path(), folder.file("DataBaseFiles/Clini/error/_083015.dat"));
   EXPECT_TRUE(file.append({"a"}));
   EXPECT_EQ(RawDataFile::readLines(file.path()), QStringList{"a"});
+}
+
+QStringList RecordOf(const QString& name) {
+  QStringList lines(24, "x");
+  lines[0] = name;
+  QString readings;
+  for (int i = 1; i <= 450; ++i) readings += QString::number(1000 - i) + " ";
+  lines[21] = readings.trimmed();
+  return lines;
+}
+
+// The disk fills 371 bytes into the second record: the part written is cut back at the
+// descriptor, the file reads back as exactly the first record, and the record goes whole to
+// the "@" name. When that name fills too, append() says so and neither file holds a part.
+TEST(RawDataFileFullDisk, ARecordIsWholeOnDiskOrAbsent) {
+  TempDataFolder folder;
+  RawDataFile file(folder.paths(), "2017-05-12", "08:30:15");
+  const QString first = file.path();
+  ASSERT_TRUE(file.append(RecordOf("张三")));
+  const qint64 oneRecord = QFileInfo(first).size();
+  {
+    FileSizeLimit disk(oneRecord + 371);
+    EXPECT_TRUE(file.append(RecordOf("李四")));
+  }
+  EXPECT_EQ(QFileInfo(first).size(), oneRecord);
+  EXPECT_EQ(RawDataFile::readLines(first), RecordOf("张三"));
+  EXPECT_TRUE(file.path().endsWith("2017-05-12_083015@1.dat"));
+  EXPECT_EQ(RawDataFile::readLines(file.path()), RecordOf("李四"));
+
+  const QString retry = file.path();
+  const QString next = folder.file("DataBaseFiles/Clini/201705/2017-05-12_083015@2.dat");
+  ASSERT_TRUE(QFile::copy(retry, next));
+  const qint64 retrySize = QFileInfo(retry).size();
+  QString error;
+  {
+    FileSizeLimit disk(retrySize + 371);
+    EXPECT_FALSE(file.append(RecordOf("王五"), &error));
+  }
+  EXPECT_TRUE(error.contains(next)) << error.toStdString();
+  EXPECT_EQ(QFileInfo(retry).size(), retrySize);
+  EXPECT_EQ(RawDataFile::readLines(next), RecordOf("李四"));
+}
+
+// Whatever the source of a field, a line break or control character in it never reaches the
+// file: U+0019 would be shifted into a line feed and every later record read one line off.
+TEST(RawDataFileFields, ARecordWithAControlCharacterIsRefused) {
+  TempDataFolder folder;
+  RawDataFile file(folder.paths(), "2017-05-12", "08:30:15");
+  for (const QString& name : {QString("张\x19三"), QString("张\r\n三"), QString("张\n三"), QString("张\x1c三")}) {
+    QString error;
+    EXPECT_FALSE(file.append(RecordOf(name), &error));
+    EXPECT_TRUE(error.contains("第1行")) << error.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(file.path()));
+  ASSERT_TRUE(file.append(RecordOf("张三")));
+  EXPECT_EQ(RawDataFile::readLines(file.path()).size(), 24);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 #include "CurveFixture.h"
 #include "base/NarrowText.h"
@@ -14,6 +15,19 @@ const QString kComplete = "导入完成！程序将关闭，请重新启动软�
 const QString kIncomplete = "导入失败，请将所有标曲文件放到同一文件夹后再重新导入！";
 const QString kContentError = "数据文件内容错误！";
 const QString kExists = "此曲线已存在！";
+
+// Messages that begin with the fixed text and go on to name the file and the reason.
+int ToldStartingWith(const ScriptedPrompter& prompter, const QString& start) {
+  int count = 0;
+  for (const QString& text : prompter.texts()) count += text.startsWith(start) ? 1 : 0;
+  return count;
+}
+
+bool ToldContaining(const ScriptedPrompter& prompter, const QString& part) {
+  for (const QString& text : prompter.texts())
+    if (text.contains(part)) return true;
+  return false;
+}
 
 void ReplaceLine(const QString& path, int line, const QString& text) {
   QStringList lines = NarrowText::readLines(path);
@@ -51,7 +65,9 @@ TEST_F(CurveFileImportTest, ImportingTheSameSetAgainStoresNothingAndEndsNothing)
   prompter.clear();
 
   EXPECT_FALSE(engine().importSetOf(files[0]));
-  EXPECT_EQ(prompter.texts(), QStringList(5, kExists));
+  EXPECT_EQ(prompter.texts().size(), 5);
+  EXPECT_EQ(ToldStartingWith(prompter, kExists), 5);
+  EXPECT_TRUE(ToldContaining(prompter, "BG26A0101_90.std"));
   EXPECT_EQ(stored().size(), 5);
 }
 
@@ -71,8 +87,10 @@ TEST_F(CurveFileImportTest, AnIncompleteSetIsNotStoredAndEarlierCurvesStay) {
   prompter.clear();
 
   EXPECT_FALSE(engine().importSetOf(files[0]));
-  EXPECT_TRUE(prompter.wasTold(kIncomplete));
+  EXPECT_EQ(ToldStartingWith(prompter, kIncomplete), 1);
+  EXPECT_TRUE(ToldContaining(prompter, "8000"));
   EXPECT_FALSE(prompter.wasTold(kComplete));
+  EXPECT_FALSE(ToldContaining(prompter, "导入成功"));
   EXPECT_EQ(stored().size(), 5);  // the endotoxin lot only
   expectLotReadsBack(EndotoxinLot());
 }
@@ -111,7 +129,11 @@ TEST_F(CurveFileImportTest, AnyDamagedFileKeepsTheWholeSetOut) {
     prompter.clear();
 
     EXPECT_FALSE(engine().importSetOf(files[0]));
-    EXPECT_TRUE(prompter.wasTold(kContentError));
+    EXPECT_EQ(ToldStartingWith(prompter, kContentError), 1);
+    EXPECT_TRUE(ToldContaining(prompter, QFileInfo(files[1]).fileName()));
+    // Success is said only for what was stored.
+    EXPECT_FALSE(ToldContaining(prompter, "导入成功"));
+    EXPECT_EQ(ToldStartingWith(prompter, kIncomplete), 0);
     EXPECT_EQ(stored().size(), 0);
   }
 }
@@ -125,8 +147,11 @@ TEST_F(CurveFileImportTest, ADamagedFileDoesNotCompleteASetWhoseSharesStillAddUp
   ASSERT_TRUE(NarrowText::writeLines(stdFolder() + "/BG26A0101_99.std", extra));
 
   EXPECT_FALSE(engine().importSetOf(files[0]));
-  EXPECT_TRUE(prompter.wasTold(kContentError));
-  EXPECT_TRUE(prompter.wasTold(kIncomplete));
+  EXPECT_EQ(ToldStartingWith(prompter, kContentError), 1);
+  // The last word names the damaged file and its line, not the folder layout.
+  EXPECT_EQ(ToldStartingWith(prompter, kIncomplete), 0);
+  EXPECT_TRUE(ToldContaining(prompter, "BG26A0101_99.std 内容错误（第10行"));
+  EXPECT_FALSE(ToldContaining(prompter, "导入成功"));
   EXPECT_EQ(stored().size(), 0);
 }
 
@@ -149,18 +174,57 @@ TEST_F(CurveFileImportTest, StartUpImportTakesEveryFileThenEmptiesTheDropFolder)
   EXPECT_FALSE(QFile::exists(drop + "/old/notes.txt"));
 }
 
-TEST_F(CurveFileImportTest, StartUpImportStopsAtTheFirstStoredCurve) {
+// Curves already stored do not stop the walk: the other lot is still imported, and the files
+// whose curves are all in the table leave the drop folder.
+TEST_F(CurveFileImportTest, StartUpImportGoesOnPastCurvesAlreadyStored) {
   const QString drop = folder.paths().curveDropFolder();
   const QStringList files = writeSet(GlucanLot(), stdFolder());
   ASSERT_TRUE(engine().importSetOf(files[0]));
   writeSet(GlucanLot(), drop);
-  writeSet(EndotoxinLot(), drop);  // sorts after the stored lot: never reached
+  writeSet(EndotoxinLot(), drop);  // sorts after the stored lot
   prompter.clear();
 
-  EXPECT_FALSE(engine().importAtStartup(drop));
-  EXPECT_EQ(prompter.texts(), QStringList({kExists}));
-  EXPECT_EQ(stored().size(), 5);
+  EXPECT_TRUE(engine().importAtStartup(drop));
+  EXPECT_EQ(ToldStartingWith(prompter, kExists), 5);
+  EXPECT_EQ(prompter.texts().last(), kComplete + " ");
+  EXPECT_EQ(stored().size(), 10);
+  expectLotReadsBack(EndotoxinLot());
   EXPECT_TRUE(QDir(drop).isEmpty());
+}
+
+// One bad file keeps its own lot out, not every lot; the good lot is imported, and no file of a
+// lot left out is deleted. Files that are no curve files at all (an 8 GB sparse file, a link
+// to /dev/zero, a pipe) are not read: each is named with its reason and left in place.
+TEST_F(CurveFileImportTest, StartUpImportTakesTheGoodLotsAndKeepsTheFilesOfTheOthers) {
+  const QString drop = folder.paths().curveDropFolder();
+  writeSet(GlucanLot(), drop);
+  const QStringList endotoxin = writeSet(EndotoxinLot(), drop);
+  ReplaceLine(endotoxin[2], 10, "2.955");
+  QFile huge(drop + "/huge.std");
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(huge.resize(qint64(8) << 30));  // sparse: no blocks written
+  huge.close();
+  ASSERT_TRUE(QFile::link("/dev/zero", drop + "/zero.std"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(drop + "/pipe.std").constData(), 0600), 0);
+
+  EXPECT_TRUE(engine().importAtStartup(drop));
+  expectLotReadsBack(GlucanLot());
+  EXPECT_EQ(stored().size(), 5);
+  const QString damaged = QFileInfo(endotoxin[2]).fileName();
+  EXPECT_TRUE(ToldContaining(prompter, damaged + "：第10行"));
+  EXPECT_TRUE(ToldContaining(prompter, "huge.std：文件过大"));
+  EXPECT_TRUE(ToldContaining(prompter, "zero.std：不是普通文件"));
+  EXPECT_TRUE(ToldContaining(prompter, "pipe.std：不是普通文件"));
+  EXPECT_EQ(prompter.texts().last(), kComplete + " ");
+
+  QStringList left = QDir(drop).entryList(QDir::Files | QDir::System, QDir::Name);
+  QStringList expected{"huge.std", "pipe.std", "zero.std"};
+  for (const QString& file : endotoxin) expected << QFileInfo(file).fileName();
+  expected.sort();
+  EXPECT_EQ(left, expected);
+  // The user learns which files stay, and where.
+  EXPECT_TRUE(ToldContaining(prompter, "仍保留在"));
+  EXPECT_TRUE(ToldContaining(prompter, damaged));
 }
 
 TEST_F(CurveFileImportTest, ShareLineThatIsNotAnIntegerCountsOne) {

@@ -1,0 +1,18 @@
+#pragma once
+// Text typed by users is kept twice: in the database as typed and in GBK files (raw-data file,
+// pick lists, logs) as the narrow code page can hold it. So a field is checked where it is
+// typed: no control characters or line breaks (they split a raw-data record and shift every
+// later one), only characters GBK can hold (otherwise the two stores disagree), and no more
+// characters than the field allows. Bidi controls and zero-width characters are removed first:
+// they spoof lines in the log viewer and make names that look alike differ.
+#include <QString>
+
+namespace tubalyx {
+
+QString WithoutInvisibleMarks(const QString& text);
+
+// Empty when the text may be stored; else the message, naming the field and the character.
+// maxLength 0: no limit.
+QString InputTextProblem(const QString& fieldName, const QString& text, int maxLength);
+
+}  // namespace tubalyx

@@ -1,0 +1,33 @@
+#pragma once
+// A fresh data folder with a results database, and the evaluation and sample store of a run
+// that began on 2017-05-12 at 08:30:15 (no curves stored).
+#include "TempDataFolder.h"
+#include "app/SiteSettings.h"
+#include "base/Prompter.h"
+#include "clinical/Evaluation.h"
+#include "clinical/SampleStore.h"
+#include "db/ResultsDatabase.h"
+#include "kinetics/ClinicalConcentration.h"
+#include "log/TextLog.h"
+
+struct StoreParts {
+  StoreParts()
+      : database(folder.paths()),
+        concentration(curves, settings),
+        evaluation(concentration, "17-32-001"),
+        store((database.start(), database.db()), folder.paths(), evaluation, prompter) {
+    tubalyx::ConfigureTextLogs(folder.paths().databaseFolder());
+    store.beginRun("2017-05-12", "08:30:15");
+  }
+
+  QString monthFile() const { return folder.file("DataBaseFiles/Clini/201705/2017-05-12_083015.dat"); }
+
+  TempDataFolder folder;
+  tubalyx::ResultsDatabase database;
+  tubalyx::SiteSettings settings;
+  tubalyx::ClinicalCurveSet curves;
+  tubalyx::ClinicalConcentration concentration;
+  tubalyx::Evaluation evaluation;
+  tubalyx::ScriptedPrompter prompter;
+  tubalyx::SampleStore store;
+};
