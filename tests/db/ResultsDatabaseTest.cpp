@@ -46,7 +46,8 @@ TEST(ResultsDatabase, CreatesSevenTablesAndTheDefaultUser) {
   EXPECT_TRUE(report.created);
   EXPECT_FALSE(report.compacted);  // nothing free to give back
   // The creation statement leaves out D_Type, which the upgrade adds at the same start.
-  EXPECT_EQ(report.upgradeSteps, QStringList({"InstruReportData: D_Type added"}));
+  EXPECT_EQ(report.upgradeSteps,
+            QStringList({"InstruReportData: D_Type added", "CliniExamList: report indexes added"}));
 
   Database& db = results.db();
   for (const TableDef& table : ResultsTables()) {
