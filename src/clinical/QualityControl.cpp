@@ -154,7 +154,7 @@ void QcBrowser::rebuildExportTable() {
   exportTable_.clear();
   for (const CliniExamListRow& row : qcRows_) {
     const QString value = row.value("实测值");
-    exportTable_.append({row.value("送检日期"), value.left(value.size() - 5), value.right(5)});
+    exportTable_.append({row.value("送检日期"), value.left(value.size() - 5).trimmed(), value.right(5)});
   }
 }
 

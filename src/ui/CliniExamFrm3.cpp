@@ -114,6 +114,8 @@ TCliniExamFrm3::TCliniExamFrm3(Database& db, const DataPaths& paths, const RunSt
   buildDataPage(data);
   buildReportPage(report);
   connect(pages_, &QTabWidget::currentChanged, this, &TCliniExamFrm3::pageChosen);
+  // Return in a filter box filters (and in the name box searches) instead of pressing a button.
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
 }
 
 TCliniExamFrm3::~TCliniExamFrm3() = default;
@@ -125,6 +127,7 @@ QComboBox* TCliniExamFrm3::filterBox(QWidget* parent, const QString& label, cons
   box->addItem(kNoLimit);
   box->addItems(values);
   box->lineEdit()->setMaxLength(kFilterTextMax);
+  box->setInsertPolicy(QComboBox::NoInsert);  // a typed prefix filters; it does not join the list
   connect(box, &QComboBox::activated, this, &TCliniExamFrm3::filterChanged);
   connect(box->lineEdit(), &QLineEdit::returnPressed, this, &TCliniExamFrm3::filterChanged);
   return box;
@@ -142,6 +145,7 @@ void TCliniExamFrm3::buildDataPage(QWidget* page) {
   search_ = Button(group, "检索", QRect(830, 41, 80, 26));
   qc_ = Button(group, "质控", QRect(920, 41, 80, 26));
   connect(search_, &QPushButton::clicked, this, &TCliniExamFrm3::searchName);
+  connect(nameBox_, &QLineEdit::returnPressed, this, &TCliniExamFrm3::searchName);
   connect(qc_, &QPushButton::clicked, this, &TCliniExamFrm3::openQualityControl);
 
   grid_ = Placed(new QTableView(page), QRect(8, 88, 1196, 480));
@@ -168,6 +172,7 @@ void TCliniExamFrm3::buildReportPage(QWidget* page) {
   list_->verticalHeader()->hide();
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setToolTip("打印列双击，确定打印与否！");
+  list_->setAutoScroll(false);  // a click on the print column must not move the cell under the mouse
   for (int c = 0; c < kResultListColumns; ++c) list_->setColumnWidth(c, kListWidths[c]);
   connect(list_, &QTableWidget::cellDoubleClicked, this, &TCliniExamFrm3::listDoubleClicked);
   printList_ = Button(page, "打印报告单", QRect(8, 576, 110, 28));

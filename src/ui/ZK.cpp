@@ -62,6 +62,7 @@ TZK::TZK(Database& db, const DataPaths& paths, const SiteSettings& settings, Pro
   connect(draw_, &QPushButton::clicked, this, &TZK::drawChart);
   connect(export_, &QPushButton::clicked, this, &TZK::exportData);
   OfferPrinting(print_, [this] { return chartPages(); }, prompter_, "质控图.pdf");
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
 }
 
 void TZK::clearChart() {

@@ -64,7 +64,6 @@ TEST(QualityControl, SettingsFileMissingOrDamagedGivesDefaults) {
 namespace {
 class QcBrowserTest : public ::testing::Test {
  protected:
-  void SetUp() override { results.start(); }
   void add(const QString& name, const QString& date, const QString& value, const QString& lot = "L1",
            const QString& item = "脂多糖") {
     InsertCliniExamList(results.db(), {{"姓名", name}, {"送检日期", date}, {"实测值", value}, {"试剂批号", lot},
@@ -72,6 +71,7 @@ class QcBrowserTest : public ::testing::Test {
   }
   TempDataFolder folder;
   ResultsDatabase results{folder.paths()};
+  StartupReport started = results.start();
   ScriptedPrompter prompter;
   QcBrowser browser{results.db(), prompter, folder.file("DataBaseFiles/zk.txt")};
 };

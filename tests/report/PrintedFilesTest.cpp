@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "../kinetics/QtPrinters.h"
@@ -39,7 +40,7 @@ PageSource SheetPage() {
   return ResultSheetPages({"仁心医院检验报告单", MakeResultSheet(Results()[0], "2017-05-04 08:00:00"), {}, 150});
 }
 
-QString Run(const QString& program, const QStringList& arguments) {
+QString RunTool(const QString& program, const QStringList& arguments) {
   QProcess process;
   process.start(program, arguments);
   if (!process.waitForFinished(60000) || process.exitCode() != 0)
@@ -63,17 +64,17 @@ TEST(PrintedFiles, ThePdfHoldsTheListAndTheSheetWithTheirChineseTexts) {
   const QString list = dir.filePath("list.pdf"), sheet = dir.filePath("sheet.pdf");
   ASSERT_TRUE(WritePdf(list, ListPages()));
   ASSERT_TRUE(WritePdf(sheet, SheetPage()));
-  const QString listText = Run("pdftotext", {"-layout", list, "-"});
+  const QString listText = RunTool("pdftotext", {"-layout", list, "-"});
   for (const char* expected : {"仁心医院检验单", "检验日期:2017-05-03_09:00", "张三", "O'Brien", "0.12", "<50", "LPS2610D1",
                                "第 1/1 页"})
     EXPECT_TRUE(listText.simplified().contains(QString(expected).simplified())) << expected << "\n" << listText.toStdString();
-  const QString sheetText = Run("pdftotext", {"-layout", sheet, "-"});
+  const QString sheetText = RunTool("pdftotext", {"-layout", sheet, "-"});
   for (const char* expected : {"仁心医院检验报告单", "姓 名: 张三", "科 别: 内科", "革兰氏阴性菌脂多糖", "0-0.053",
                                "本报告仅对所检测标本负责"})
     EXPECT_TRUE(sheetText.simplified().contains(QString(expected).simplified())) << expected << "\n" << sheetText.toStdString();
-  const QString fonts = Run("pdffonts", {sheet});
+  const QString fonts = RunTool("pdffonts", {sheet});
   EXPECT_TRUE(fonts.contains("UMing") || fonts.contains("UKai")) << fonts.toStdString();
-  EXPECT_EQ(Run("pdfinfo", {list}).contains("Pages:          1"), true);
+  EXPECT_TRUE(RunTool("pdfinfo", {list}).contains(QRegularExpression("Pages: +1\\n")));
 }
 
 TEST(PrintedFiles, APdfThatCannotBeWrittenIsReportedAndLeavesNothing) {
@@ -88,9 +89,9 @@ TEST(PrintedFiles, TheSheetPageLooksLikeItsReference) {
   const QImage reference(kGoldenSheet);
   ASSERT_FALSE(reference.isNull()) << kGoldenSheet.toStdString();
   ASSERT_EQ(page.size(), reference.size());
-  EXPECT_LT(MeanDifference(page, reference), 1.0);
+  EXPECT_LT(MeanDifference(page, reference), 0.5);
   // A different page differs clearly, so the tolerance is not blind.
-  EXPECT_GT(MeanDifference(RenderPage(ListPages(), 0, 50), reference), 3.0);
+  EXPECT_GT(MeanDifference(RenderPage(ListPages(), 0, 50), reference), 1.5);
 }
 
 TEST(PrintedFiles, TheWorkbookReadsBackCellByCell) {
@@ -108,7 +109,7 @@ TEST(PrintedFiles, TheWorkbookReadsBackCellByCell) {
       "sheet = book.worksheets[0]\n"
       "print(json.dumps({'names': book.sheetnames, 'rows': [[c if c is not None else '' for c in r] for r in "
       "sheet.iter_rows(values_only=True)], 'types': sorted({c.data_type for r in sheet.iter_rows() for c in r})}))\n";
-  const QString out = Run("/usr/bin/python3", {"-c", script, path});
+  const QString out = RunTool("/usr/bin/python3", {"-c", script, path});
   const QJsonDocument json = QJsonDocument::fromJson(out.toUtf8());
   ASSERT_TRUE(json.isObject()) << out.toStdString();
   EXPECT_EQ(json["names"].toArray().first().toString(), "StringGrid1");

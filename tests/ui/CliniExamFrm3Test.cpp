@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -62,7 +64,15 @@ class CliniExamFrm3Test : public ::testing::Test {
   }
   static void doubleClickCell(QTableWidget* table, int row, int column) {
     const QRect cell = table->visualItemRect(table->item(row, column));
+    // A plain click first, as a hand does, then a double click that is not the second half of it.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+  // With TUBALYX_DOCS_DIR set, the README's pictures of the windows are taken from the test.
+  static void picture(QWidget* widget, const QString& name) {
+    const QString docs = qEnvironmentVariable("TUBALYX_DOCS_DIR");
+    if (!docs.isEmpty()) widget->grab().save(docs + "/" + name);
   }
   static QAction* menuEntry(QPushButton* button, const QString& text) {
     for (QAction* action : button->menu()->actions())
@@ -103,7 +113,7 @@ TEST_F(CliniExamFrm3Test, TheWholeDatabaseIsRefusedAFilteredListIsFilledAndMarke
   ASSERT_EQ(window->pages()->currentIndex(), 1);
   QTableWidget* list = window->listGrid();
   ASSERT_EQ(list->rowCount(), 3);
-  EXPECT_EQ(list->item(0, 7)->text(), "±");
+  EXPECT_EQ(list->item(0, 7)->text(), "+");  // 0.12 EU/mL
   EXPECT_EQ(list->item(1, 3)->text(), "<0.025");
   EXPECT_EQ(window->patientChooser()->currentText(), "李四");
   EXPECT_TRUE(window->printListButton()->isEnabled());
@@ -111,6 +121,7 @@ TEST_F(CliniExamFrm3Test, TheWholeDatabaseIsRefusedAFilteredListIsFilledAndMarke
 
   doubleClickCell(list, 2, 9);
   EXPECT_EQ(list->item(2, 9)->text(), "×");
+  picture(window.get(), "clinical-report.png");
   doubleClickCell(list, 2, 9);
   EXPECT_EQ(list->item(2, 9)->text(), "√");
   doubleClickCell(list, 0, 9);
@@ -132,6 +143,7 @@ TEST_F(CliniExamFrm3Test, PrintsToPdfExportsTheListAndKeepsTheScales) {
   prompter.answerFiles({pdf, "/nonexistent-folder/sheet.pdf"});
   menuEntry(window->printListButton(), ui::kPdfAction)->trigger();
   EXPECT_TRUE(QFile::exists(pdf));
+  if (qEnvironmentVariableIsSet("TUBALYX_DOCS_DIR")) QFile::copy(pdf, qEnvironmentVariable("TUBALYX_DOCS_DIR") + "/list.pdf");
   window->particularBox("样本状态")->click();
   menuEntry(window->printSheetButton(), ui::kPdfAction)->trigger();
   EXPECT_TRUE(prompter.texts().last().startsWith("无法写入文件：/nonexistent-folder/sheet.pdf"));
@@ -180,5 +192,6 @@ TEST_F(CliniExamFrm3Test, TheQualityControlWindowDrawsTheMonthsChart) {
   EXPECT_EQ(window.chartPages().pageCount, 1);
   const QImage chart = window.chart()->pixmap().toImage();
   EXPECT_EQ(chart.pixelColor(2, 2), QColor(236, 233, 216));
+  picture(&window, "quality-control.png");
   EXPECT_TRUE(QFile::exists(folder.file("DataBaseFiles/zk.txt")));
 }
