@@ -1,18 +1,14 @@
 #include "app/MainSession.h"
 
-#include "db/UserTable.h"
+#include "app/UserAccounts.h"
 
 namespace tubalyx {
 
-MainSession::MainSession(RunState& state, QList<UserRow> users, QString dataRoot, QString versionText, LogWriter log)
-    : state_(state), users_(std::move(users)), dataRoot_(std::move(dataRoot)), versionText_(std::move(versionText)),
-      log_(std::move(log)) {}
+MainSession::MainSession(RunState& state, UserAccounts& accounts, QString dataRoot, QString versionText, LogWriter log)
+    : state_(state), accounts_(accounts), userNames_(accounts.userNames()), dataRoot_(std::move(dataRoot)),
+      versionText_(std::move(versionText)), log_(std::move(log)) {}
 
-QStringList MainSession::userNames() const {
-  QStringList names;
-  for (const UserRow& user : users_) names << user.name;
-  return names;
-}
+QStringList MainSession::userNames() const { return userNames_; }
 
 void MainSession::activated() {
   state_.mainMayClose = true;
@@ -22,19 +18,11 @@ void MainSession::activated() {
 
 bool MainSession::login(const QString& pickedName, const QString& password) {
   log("软件版本：" + versionText_);
-  const QString name = pickedName.trimmed();
-  const QString typed = password.trimmed();
-  const UserRow* match = nullptr;
-  for (const UserRow& user : users_) {
-    if (user.name.trimmed() == name && user.password.trimmed() == typed) {
-      match = &user;
-      break;
-    }
-  }
-  if (!match) return false;
-  state_.loginUser = match->name.trimmed();
-  state_.loginPassword = match->password.trimmed();
-  state_.loginIsAdmin = match->isAdmin;
+  const LoginOutcome outcome = accounts_.login(pickedName, password);
+  loginRefusal_ = outcome.refusal;
+  if (!outcome.accepted) return false;
+  state_.loginUser = outcome.user.name;
+  state_.loginIsAdmin = outcome.user.isAdmin;
   state_.userFolder = dataRoot_ + "/" + state_.loginUser;
   controls_.menuUsersEnabled = true;
   controls_.menuImportEnabled = true;

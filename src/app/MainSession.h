@@ -10,7 +10,7 @@
 
 namespace tubalyx {
 
-struct UserRow;
+class UserAccounts;
 
 struct MainControls {
   bool loginVisible = true;  // user and password labels, picker, box, "确认", "重写"
@@ -40,7 +40,7 @@ class MainSession {
  public:
   using LogWriter = std::function<void(const QString& operatorName, const QString& text)>;
 
-  MainSession(RunState& state, QList<UserRow> users, QString dataRoot, QString versionText, LogWriter log);
+  MainSession(RunState& state, UserAccounts& accounts, QString dataRoot, QString versionText, LogWriter log);
 
   const MainControls& controls() const { return controls_; }
   const RunState& state() const { return state_; }
@@ -48,8 +48,10 @@ class MainSession {
 
   // The main window became the active window (first showing, or a work window or a box closed).
   void activated();
-  // "确认": true when the picked user and password match a user row.
+  // "确认": true when the picked user and password match a user row; otherwise loginRefusal()
+  // says why ("密码错误！", or the wait after repeated failures).
   bool login(const QString& pickedName, const QString& password);
+  const QString& loginRefusal() const { return loginRefusal_; }
   // A click on the mode group (also applied once at login).
   void setMode(WorkMode mode);
 
@@ -74,7 +76,9 @@ class MainSession {
   void setSearchLock(bool locked);
 
   RunState& state_;
-  QList<UserRow> users_;
+  UserAccounts& accounts_;
+  QStringList userNames_;  // read once: users created later appear at the next start
+  QString loginRefusal_;
   QString dataRoot_;
   QString versionText_;
   LogWriter log_;

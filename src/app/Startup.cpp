@@ -48,7 +48,6 @@ bool openResults(const DataPaths& paths, StartupOutcome& out, Prompter& prompter
   try {
     out.database = std::make_unique<ResultsDatabase>(paths);
     out.database->start();
-    out.users = LoadUsers(out.database->db());
   } catch (const std::exception& e) {
     out.database.reset();
     prompter.error(QString::fromUtf8(e.what()));

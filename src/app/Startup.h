@@ -1,6 +1,6 @@
 #pragma once
 // Program start before the main window is shown: working folder, operation log, results
-// database (creation, compaction, upgrades), users, site settings, folders, and the question
+// database (creation, compaction, upgrades), site settings, folders, and the question
 // about curve files waiting in the drop folder.
 #include <QList>
 #include <memory>
@@ -8,7 +8,6 @@
 #include "base/DataPaths.h"
 #include "app/PrintScales.h"
 #include "app/SiteSettings.h"
-#include "db/UserTable.h"
 
 namespace tubalyx {
 
@@ -24,7 +23,6 @@ struct StartupOutcome {
   bool ok = false;  // false: the user was told why and the program must end
   std::unique_ptr<OperationLog> log;
   std::unique_ptr<ResultsDatabase> database;
-  QList<UserRow> users;
   SiteSettings settings;
   PrintScales printScales;
   bool importWaitingCurves = false;  // Yes to the drop-folder question

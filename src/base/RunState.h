@@ -9,7 +9,6 @@ enum class WorkMode { Clinical = 0, Product = 1 };
 
 struct RunState {
   QString loginUser;       // empty before the first login; operator of every log entry
-  QString loginPassword;   // as stored, trimmed
   bool loginIsAdmin = false;
   WorkMode workMode = WorkMode::Clinical;
   int instrumentPort = 0;  // 1..4 once the search found the instrument

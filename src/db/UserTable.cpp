@@ -23,10 +23,10 @@ bool ChangeUserPassword(Database& db, qint64 id, const QString& password) {
   return db.run("UPDATE UserList SET PassWord = ?1 WHERE ID = ?2", {password, id}) > 0;
 }
 
-qint64 FindUserId(Database& db, const QString& name, const QString& password) {
-  for (const UserRow& user : LoadUsers(db))
-    if (user.name.trimmed() == name && user.password.trimmed() == password) return user.id;
-  return 0;
+bool ChangeUser(Database& db, qint64 id, const std::optional<QString>& password, bool isAdmin) {
+  const int rights = isAdmin ? 1 : 0;
+  if (!password) return db.run("UPDATE UserList SET Rights = ?1 WHERE ID = ?2", {rights, id}) > 0;
+  return db.run("UPDATE UserList SET PassWord = ?1, Rights = ?2 WHERE ID = ?3", {*password, rights, id}) > 0;
 }
 
 bool DeleteUser(Database& db, qint64 id) { return db.run("DELETE FROM UserList WHERE ID = ?1", {id}) > 0; }

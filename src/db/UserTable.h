@@ -1,7 +1,9 @@
 #pragma once
-// Rows of UserList: the users, their plain-text passwords and the administrator right.
+// Rows of UserList: the users, their password texts and the administrator right. A password
+// text is a salted hash, or a clear password in files written before hashing was introduced.
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "db/Sqlite.h"
 
@@ -10,7 +12,7 @@ namespace tubalyx {
 struct UserRow {
   qint64 id = 0;       // ID
   QString name;        // UserName
-  QString password;    // PassWord
+  QString password;    // PassWord (hash, or clear in older files)
   bool isAdmin = false;  // Rights
 };
 
@@ -20,8 +22,9 @@ QList<UserRow> LoadUsers(Database& db);
 qint64 AddUser(Database& db, const QString& name, const QString& password, bool isAdmin);
 // Sets the password of the row with this ID; false when no such row exists.
 bool ChangeUserPassword(Database& db, qint64 id, const QString& password);
-// The row whose name and password match exactly (the logged-in user), or id 0 when none does.
-qint64 FindUserId(Database& db, const QString& name, const QString& password);
+// Sets the right of the row, and its password when one is given, in one statement; false when
+// no such row exists.
+bool ChangeUser(Database& db, qint64 id, const std::optional<QString>& password, bool isAdmin);
 bool DeleteUser(Database& db, qint64 id);
 
 }  // namespace tubalyx

@@ -22,6 +22,7 @@
 #include "ui/CliniExamFrm3.h"
 #include "ui/IM_STD.h"
 #include "ui/PlacedWidgets.h"
+#include "ui/UserSetupFrm.h"
 #include "curves/CurveImport.h"
 
 namespace tubalyx::ui {
@@ -39,8 +40,9 @@ TLoginFrm::TLoginFrm(DataPaths paths, StartupOutcome startup, Prompter& prompter
     applyControls();
   });
   connect(&search_, &InstrumentSearch::finished, this, &TLoginFrm::searchFinished);
-  session_ = std::make_unique<MainSession>(state_, startup_.users, paths_.root(), FileVersionText(),
-                                           [](const QString& op, const QString& text) { AddLogEntry(op, text); });
+  const auto logEntry = [](const QString& op, const QString& text) { AddLogEntry(op, text); };
+  accounts_ = std::make_unique<UserAccounts>(startup_.database->db(), SystemClock::instance(), logEntry);
+  session_ = std::make_unique<MainSession>(state_, *accounts_, paths_.root(), FileVersionText(), logEntry);
   setWindowTitle("Tubalyx(Tubalyx)检测系统");
   setFixedSize(678, 432);
   buildMenus();
@@ -141,11 +143,12 @@ void TLoginFrm::applyControls() {
 
 void TLoginFrm::confirmLogin() {
   if (!session_->login(userPicker_->currentText(), passwordBox_->text())) {
-    prompter_.error("密码错误！");
+    prompter_.error(session_->loginRefusal());
     passwordBox_->clear();
     passwordBox_->setFocus();
     return;
   }
+  passwordBox_->clear();  // the typed password is not kept in the hidden box for the whole run
   applyControls();
 }
 
@@ -218,7 +221,10 @@ void TLoginFrm::openAbout() {
   about.exec();
 }
 
-void TLoginFrm::openUserSetup() { notBuiltYet("系统设置"); }
+void TLoginFrm::openUserSetup() {
+  TUserSetupFrm window(*accounts_, state_, startup_.settings, paths_.settingsFile(), prompter_, this);
+  window.exec();
+}
 
 void TLoginFrm::manualImport() {
   session_->manualImportChosen();

@@ -6,6 +6,7 @@
 
 #include "base/DataPaths.h"
 #include "app/MainSession.h"
+#include "app/UserAccounts.h"
 #include "base/RunState.h"
 #include "app/Startup.h"
 #include "instrument/InstrumentSearch.h"
@@ -72,6 +73,7 @@ class TLoginFrm : public QMainWindow {
   StartupOutcome startup_;
   Prompter& prompter_;
   RunState state_;
+  std::unique_ptr<UserAccounts> accounts_;
   std::unique_ptr<MainSession> session_;
   SerialLink serial_;
   InstrumentSearch search_;

@@ -1,33 +1,33 @@
 #include <gtest/gtest.h>
 
+#include "UserFixture.h"
 #include "app/MainSession.h"
-#include "db/UserTable.h"
 
 using namespace tubalyx;
 
 namespace {
-struct Logged {
-  QString op, text;
-};
-
-class MainSessionTest : public ::testing::Test {
+// Clear passwords as an older database holds them; two rows share the name "li".
+class MainSessionTest : public UserFixture {
  protected:
-  MainSessionTest()
-      : session(state, {{1, "TEVO", "abcd1234", true}, {2, "li", "pw", false}, {3, "li", "second", true}}, "/data",
-                "3.0.0.10", [this](const QString& op, const QString& text) { log.push_back({op, text}); }) {}
-  QStringList texts() const {
-    QStringList result;
-    for (const Logged& l : log) result << l.text;
-    return result;
+  bool seedOlderRows() {
+    ChangeUserPassword(db(), row(0).id, "abcd1234");
+    AddUser(db(), "li", "pw", false);
+    AddUser(db(), "li", "second", true);
+    return true;
   }
+  QStringList texts() const { return logTexts(); }
+  const bool seeded = seedOlderRows();  // before the session reads the picker's names
   RunState state;
-  QList<Logged> log;
-  MainSession session;
+  QList<Logged>& log = logged;
+  MainSession session{state, accounts, "/data", "3.0.0.10",
+                      [this](const QString& op, const QString& text) { logged.push_back({op, text}); }};
 };
 }  // namespace
 
 TEST_F(MainSessionTest, LoginTrimsButKeepsLetterCaseAndFirstMatchingRowWins) {
+  EXPECT_EQ(session.userNames(), QStringList({"TEVO", "li", "li"}));
   EXPECT_FALSE(session.login("TEVO", "ABCD1234"));
+  EXPECT_EQ(session.loginRefusal(), "密码错误！");
   EXPECT_TRUE(session.controls().loginVisible);
   EXPECT_TRUE(session.login(" li ", "  second "));
   EXPECT_EQ(state.loginUser, "li");

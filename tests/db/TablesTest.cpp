@@ -35,8 +35,6 @@ TEST_F(TablesTest, UsersInTableOrderWithPasswordChangesAndDeletion) {
   const qint64 nurse = AddUser(db(), "护士甲", "0042", false);
   AddUser(db(), "Admin2", "pw", true);
   ASSERT_TRUE(ChangeUserPassword(db(), nurse, "x' OR '1'='1"));
-  EXPECT_EQ(FindUserId(db(), "护士甲", "x' OR '1'='1"), nurse);
-  EXPECT_EQ(FindUserId(db(), "护士甲", "0042"), 0);
 
   QList<UserRow> users = LoadUsers(db());
   ASSERT_EQ(users.size(), 3);
@@ -47,9 +45,15 @@ TEST_F(TablesTest, UsersInTableOrderWithPasswordChangesAndDeletion) {
 
   EXPECT_TRUE(DeleteUser(db(), users[0].id));
   EXPECT_FALSE(ChangeUserPassword(db(), users[0].id, "new"));  // no other row is touched
+  EXPECT_FALSE(ChangeUser(db(), users[0].id, std::nullopt, true));
+  ASSERT_TRUE(ChangeUser(db(), nurse, std::nullopt, true));  // the right alone, the password kept
   users = LoadUsers(db());
   ASSERT_EQ(users.size(), 2);
   EXPECT_EQ(users[0].password, "x' OR '1'='1");
+  EXPECT_TRUE(users[0].isAdmin);
+  ASSERT_TRUE(ChangeUser(db(), nurse, QString("h"), false));
+  EXPECT_EQ(LoadUsers(db()).value(0).password, "h");
+  EXPECT_FALSE(LoadUsers(db()).value(0).isAdmin);
 }
 
 TEST_F(TablesTest, CurvesAreInsertedAsASetAndDeletedByLot) {

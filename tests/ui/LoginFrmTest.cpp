@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest/QTest>
 
 #include "TempDataFolder.h"
 #include "base/Prompter.h"
@@ -12,6 +19,9 @@
 #include "log/OperationLog.h"
 #include "ui/CULog.h"
 #include "ui/LoginFrm.h"
+#include "ui/UserSetupFrm.h"
+#include "app/PasswordHash.h"
+#include "db/UserTable.h"
 
 using namespace tubalyx;
 
@@ -47,6 +57,7 @@ TEST_F(LoginFrmTest, FirstStartCreatesFilesAndTheDefaultUserLogsIn) {
   window->passwordBox()->setText(" " + ResultsDatabase::defaultAdminPassword() + " ");
   window->confirmLogin();
   EXPECT_EQ(window->runState().loginUser, "TEVO");
+  EXPECT_TRUE(window->passwordBox()->text().isEmpty());
   EXPECT_FALSE(window->userPicker()->isVisible());
   window->chooseMode(WorkMode::Product);
   EXPECT_EQ(window->session().controls().secondCaption, "器械检查数据分析");
@@ -93,4 +104,37 @@ TEST_F(LoginFrmTest, ASecondStartKeepsTheDatabaseAndTheLogOfTheFirst) {
   for (int row = 0; row < viewer.rowCount(); ++row) texts << viewer.cell(row, 3);
   EXPECT_EQ(texts.count("点击临床检查！"), 1);  // written in the first run, still there
   EXPECT_EQ(texts.last(), "软件版本：" + FileVersionText());  // the oldest entry: the first run's login
+}
+
+TEST_F(LoginFrmTest, TheUsersMenuOpensTheUserWindowAndANewUserIsOfferedAtTheNextStart) {
+  {
+    auto window = start();
+    window->passwordBox()->setText(ResultsDatabase::defaultAdminPassword());
+    window->confirmLogin();
+    ASSERT_TRUE(IsPasswordHash(LoadUsers(window->shared().database->db()).value(0).password));
+
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* users = qobject_cast<ui::TUserSetupFrm*>(QApplication::activeModalWidget());
+      if (!users) return;
+      seen = true;
+      QTest::keyClicks(users->nameBox(), "nurse");
+      QTest::keyClicks(users->passwordBox(), "pw");
+      QTest::mouseClick(users->createButton(), Qt::LeftButton);
+      QTabBar* tabs = users->pages()->tabBar();
+      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());  // "返       回"
+    });
+    QMenuBar* menus = window->menuBar();
+    QTest::mouseClick(menus, Qt::LeftButton, {}, menus->actionGeometry(menus->actions().value(0)).center());
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(window->userPicker()->count(), 1);  // the picker is filled once per start
+    ASSERT_TRUE(window->close());
+  }
+  auto window = start();
+  ASSERT_EQ(window->userPicker()->count(), 2);
+  window->userPicker()->setCurrentIndex(1);
+  window->passwordBox()->setText("pw");
+  window->confirmLogin();
+  EXPECT_EQ(window->runState().loginUser, "nurse");
+  EXPECT_FALSE(window->runState().loginIsAdmin);
 }

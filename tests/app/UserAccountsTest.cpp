@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "UserFixture.h"
+#include "app/PasswordHash.h"
+
+using namespace tubalyx;
+
+namespace {
+class UserAccountsTest : public UserFixture {
+ protected:
+  QStringList names() { return accounts.userNames(); }
+  const QString defaultPassword = ResultsDatabase::defaultAdminPassword();
+};
+}  // namespace
+
+TEST_F(UserAccountsTest, AClearPasswordIsCheckedOnceAndRewrittenAsASaltedHashAtThatLogin) {
+  ASSERT_EQ(row(0).password, defaultPassword);  // a new file, like an older one, starts in clear
+  EXPECT_FALSE(accounts.login("TEVO", defaultPassword.toUpper()).accepted);
+  EXPECT_EQ(row(0).password, defaultPassword);  // a refused login changes nothing
+
+  const LoginOutcome outcome = accounts.login(" TEVO ", " " + defaultPassword + " ");
+  ASSERT_TRUE(outcome.accepted);
+  EXPECT_EQ(outcome.user.name, "TEVO");
+  EXPECT_TRUE(outcome.user.isAdmin);
+  const QString stored = row(0).password;
+  EXPECT_TRUE(IsPasswordHash(stored));
+  EXPECT_FALSE(stored.contains(defaultPassword));
+
+  // The hash now decides; the same password made into a second hash gets another salt.
+  EXPECT_TRUE(accounts.login("TEVO", defaultPassword).accepted);
+  EXPECT_FALSE(accounts.login("TEVO", defaultPassword + "x").accepted);
+  EXPECT_EQ(row(0).password, stored);
+  EXPECT_NE(HashPassword(defaultPassword), stored);
+  // A clear password that merely looks like a hash is still a clear password.
+  EXPECT_FALSE(IsPasswordHash("$argon2id$v=19$m=65536,t=2,p=1$notahash"));
+}
+
+TEST_F(UserAccountsTest, BlanksAreRemovedFromNewNamesAndPasswordsAndDuplicatesAreFoundAfterwards) {
+  EXPECT_EQ(accounts.create("Li Ming", " ab cd ", false), "");
+  EXPECT_EQ(names(), QStringList({"TEVO", "LiMing"}));
+  for (const QString& same : {"LiMing", " Li  Ming", "Li\u3000Ming"}) {
+    SCOPED_TRACE(same.toStdString());
+    EXPECT_EQ(accounts.create(same, "other", true), "与已有用户同名，不能建立！");
+  }
+  EXPECT_EQ(names().size(), 2);
+  EXPECT_FALSE(accounts.login("LiMing", "ab cd").accepted);
+  EXPECT_FALSE(row(1).isAdmin);
+  EXPECT_TRUE(accounts.login("LiMing", "abcd").accepted);
+}
+
+TEST_F(UserAccountsTest, HostileNamesAndPasswordsAreStoredExactlyOrRefusedWithAMessage) {
+  const struct {
+    QString name, password, refusal;
+  } cases[] = {
+      {"O'Brien\"%_", "x'OR'1'='1';DROP\"TABLE--%", ""},
+      {QString(50, QChar(u'检')), QString(200, 'p'), ""},
+      {QString(51, 'n'), "pw", "用户名不能超过50个字符！"},
+      {"bad\u0019name", "pw", "用户名不能含有控制字符！"},
+      {"zero\u200Bwidth", "pw", "用户名不能含有控制字符！"},
+      {"smile\U0001F600", "pw", "用户名含有不能保存的字符！"},
+      {"good", "line\nbreak", "密码不能含有控制字符！"},
+      {"   ", "pw", "用户名不能为空！"},
+      {"good", " \u3000 ", "密码不能为空！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    const qsizetype before = names().size();
+    ASSERT_EQ(accounts.create(c.name, c.password, false), c.refusal);
+    if (!c.refusal.isEmpty()) {
+      EXPECT_EQ(names().size(), before);
+      continue;
+    }
+    EXPECT_EQ(names().last(), c.name);
+    EXPECT_TRUE(accounts.login(c.name, c.password).accepted);
+  }
+}
+
+TEST_F(UserAccountsTest, TheLastAdministratorCanNeitherBeDeletedNorLoseTheRight) {
+  const qint64 tevo = row(0).id;
+  ASSERT_EQ(accounts.create("nurse", "pw", false), "");
+  EXPECT_EQ(accounts.remove(tevo), "不能删除最后一个管理员用户！");
+  EXPECT_EQ(accounts.modify(tevo, "", false), "不能取消最后一个管理员用户的权限！");
+  EXPECT_EQ(names(), QStringList({"TEVO", "nurse"}));
+  EXPECT_TRUE(row(0).isAdmin);
+
+  // A second administrator makes the first one removable; then the second is the last.
+  const QString nursePassword = row(1).password;
+  ASSERT_EQ(accounts.modify(row(1).id, "", true), "");
+  EXPECT_EQ(row(1).password, nursePassword);  // an empty password box keeps the password
+  EXPECT_EQ(accounts.remove(tevo), "");
+  EXPECT_EQ(accounts.remove(row(0).id), "不能删除最后一个管理员用户！");
+  EXPECT_EQ(names(), QStringList({"nurse"}));
+  EXPECT_TRUE(logTexts().contains("删除用户：TEVO"));
+  EXPECT_TRUE(accounts.login("nurse", "pw").accepted);
+}
+
+TEST_F(UserAccountsTest, FiveWrongPasswordsInARowMakeTheNextTryWaitAFewSecondsButNeverLockOut) {
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(accounts.login("TEVO", "guess").refusal, "密码错误！");
+  EXPECT_TRUE(logged.isEmpty());
+  EXPECT_EQ(accounts.login("TEVO", "guess").refusal, "密码错误！");
+  EXPECT_EQ(logTexts(), QStringList({"连续5次密码错误，登录等待5秒！"}));
+
+  // Even the right password is not looked at during the wait.
+  EXPECT_EQ(accounts.login("TEVO", defaultPassword).refusal, "连续多次密码错误，请等待5秒后再试！");
+  clock.advanceMs(4500);
+  EXPECT_EQ(accounts.login("TEVO", defaultPassword).refusal, "连续多次密码错误，请等待1秒后再试！");
+  clock.advanceMs(500);
+  EXPECT_EQ(accounts.login("TEVO", "guess").refusal, "密码错误！");  // the sixth: another wait
+  EXPECT_EQ(logTexts().last(), "连续6次密码错误，登录等待5秒！");
+  clock.advanceMs(5000);
+  EXPECT_TRUE(accounts.login("TEVO", defaultPassword).accepted);
+
+  // A success starts the count again.
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(accounts.login("TEVO", "guess").refusal, "密码错误！");
+  EXPECT_EQ(logged.size(), 2);
+}
+
+TEST_F(UserAccountsTest, AUserChangesTheirOwnPasswordOnlyWithTheOldOneTyped) {
+  ASSERT_EQ(accounts.create("nurse", "old", false), "");
+  ASSERT_TRUE(accounts.login("nurse", "old").accepted);
+  EXPECT_EQ(accounts.changeOwnPassword("old", "new pw", "new pw2"), "确认密码错误！");
+  EXPECT_EQ(accounts.changeOwnPassword("wrong", "new pw", "new pw"), "旧密码错误！");
+  EXPECT_EQ(accounts.changeOwnPassword(" old ", " new pw ", "new pw"), "");
+  EXPECT_EQ(accounts.changeOwnPassword("old", "third", "third"), "旧密码错误！");  // the new one is the old one now
+  EXPECT_FALSE(accounts.login("nurse", "newpw").accepted);  // inner blanks of a changed password stay
+  EXPECT_TRUE(accounts.login("nurse", "new pw").accepted);
+
+  // Deleted meanwhile: nobody else's password changes.
+  const QString tevoBefore = row(0).password;
+  ASSERT_EQ(accounts.remove(row(1).id), "");
+  EXPECT_EQ(accounts.changeOwnPassword("new pw", "x", "x"), "当前登录用户已被删除，密码未修改！");
+  EXPECT_EQ(row(0).password, tevoBefore);
+}
