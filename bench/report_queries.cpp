@@ -64,7 +64,7 @@ void BM_QualityControlQuery(benchmark::State& state) {
   Database& db = filledDatabase();
   qsizetype found = 0;
   for (auto _ : state) {
-    const auto rows = SelectQualityControlRows(db, "脂多糖", "2015-06", "LOT6");
+    const auto rows = SelectQualityControlRows(db, "脂多糖", "2015-06", "LOT4");
     found = rows.size();
     benchmark::DoNotOptimize(found);
   }

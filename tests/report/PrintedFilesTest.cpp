@@ -72,6 +72,8 @@ TEST(PrintedFiles, ThePdfHoldsTheListAndTheSheetWithTheirChineseTexts) {
   for (const char* expected : {"仁心医院检验报告单", "姓 名: 张三", "科 别: 内科", "革兰氏阴性菌脂多糖", "0-0.053",
                                "本报告仅对所检测标本负责"})
     EXPECT_TRUE(sheetText.simplified().contains(QString(expected).simplified())) << expected << "\n" << sheetText.toStdString();
+  const QString docs = qEnvironmentVariable("TUBALYX_DOCS_DIR");  // the README's pictures
+  if (!docs.isEmpty()) QFile::copy(sheet, docs + "/sheet.pdf");
   const QString fonts = RunTool("pdffonts", {sheet});
   EXPECT_TRUE(fonts.contains("UMing") || fonts.contains("UKai")) << fonts.toStdString();
   EXPECT_TRUE(RunTool("pdfinfo", {list}).contains(QRegularExpression("Pages: +1\\n")));

@@ -174,6 +174,9 @@ TEST_F(CliniExamFrm3Test, NameSearchSelectsTheTypedNameOnly) {
 }
 
 TEST_F(CliniExamFrm3Test, TheQualityControlWindowDrawsTheMonthsChart) {
+  const double values[] = {0.24, 0.27, 0.22, 0.26, 0.31, 0.25, 0.23, 0.2, 0.28, 0.25, 0.29, 0.26};
+  for (int i = 0; i < 12; ++i)
+    add("质控阳性+", QString("2017-05-%1_09:00").arg(6 + 2 * i, 2, 10, QChar('0')), QString("%1 EU/mL").arg(values[i]));
   ui::TZK window(results.db(), folder.paths(), settings, prompter);
   window.show();
   auto choose = [](QComboBox* box, const QString& text) {
