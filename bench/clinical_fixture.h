@@ -72,7 +72,7 @@ struct FullRun {
       table.fillSingle(form);
     }
     run.start();
-    for (int q = 1; q < kFullRunReadings; ++q) run.applyCycle(cycle(q));
+    for (int q = 1; q < kFullRunReadings; ++q) run.cycleCompleted(cycle(q));
   }
 
   CycleData cycle(int q) const {

@@ -38,7 +38,8 @@ void BM_ClinicalTick(benchmark::State& state) {
     state.PauseTiming();
     ClinicalRun run = full.run;  // every tick starts from the same full run
     state.ResumeTiming();
-    benchmark::DoNotOptimize(run.tick());
+    benchmark::DoNotOptimize(run.timeIsUp());
+    run.tickPass();
     CycleData data;
     data.temperatureAnswer = temperature;
     data.readingsAnswer = readings;
@@ -46,7 +47,7 @@ void BM_ClinicalTick(benchmark::State& state) {
     data.temperatureDigits = TemperatureDigits(temperature);
     data.readings = ParseReadings(readings).value().readings;
     data.present = ParsePresence(presence).value().present;
-    run.applyCycle(data);
+    run.cycleCompleted(data);
   }
   int live = 0;
   for (int w = 1; w <= kWellCount; ++w) live += !full.table.cell(w, TubeColumn::Result).isEmpty();

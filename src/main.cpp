@@ -1,6 +1,9 @@
 // Program start: application, fonts, start-up checks, then the main window for the whole run.
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "app/Startup.h"
 #include "ui/LoginFrm.h"
@@ -14,6 +17,13 @@ void substituteFonts() {
   QFont::insertSubstitution("黑体", "WenQuanYi Zen Hei");
   QApplication::setFont(QFont("WenQuanYi Zen Hei", 10));
 }
+// The standard buttons and dialogs speak the program's language ("是"/"否", not "Yes/No").
+void loadChineseQtTexts(QApplication& app) {
+  auto* translator = new QTranslator(&app);
+  if (translator->load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(translator);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -22,6 +32,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(TUBALYX_VERSION_TEXT);
   QApplication::setStyle("Fusion");
   substituteFonts();
+  loadChineseQtTexts(app);
 
   tubalyx::ui::MessageBoxPrompter prompter;
   const tubalyx::DataPaths paths(tubalyx::DataPaths::defaultRoot());

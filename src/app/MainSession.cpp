@@ -11,6 +11,10 @@ MainSession::MainSession(RunState& state, UserAccounts& accounts, QString dataRo
 QStringList MainSession::userNames() const { return userNames_; }
 
 void MainSession::activated() {
+  if (away_) {
+    away_ = false;
+    return;
+  }
   state_.mainMayClose = true;
   state_.rawReplyLogging = false;
   log("进入软件！");

@@ -47,7 +47,12 @@ class MainSession {
   QStringList userNames() const;
 
   // The main window became the active window (first showing, or a work window or a box closed).
+  // The first activation after the user switched to another program is only a return to this
+  // one: it writes no entry and leaves the switches alone.
   void activated();
+  // The program lost the focus to another program, and got it back (to any of its windows).
+  void programLeft() { away_ = true; }
+  void programReturned() { away_ = false; }
   // "确认": true when the picked user and password match a user row; otherwise loginRefusal()
   // says why ("密码错误！", or the wait after repeated failures).
   bool login(const QString& pickedName, const QString& password);
@@ -83,6 +88,7 @@ class MainSession {
   QString versionText_;
   LogWriter log_;
   MainControls controls_;
+  bool away_ = false;
 };
 
 }  // namespace tubalyx

@@ -30,6 +30,10 @@ constexpr int kRecordColumns[] = {
     TubeColumn::Operator, TubeColumn::Sequence, TubeColumn::Instrument, TubeColumn::Receiver,
     TubeColumn::ReceiveTime, TubeColumn::SampleState, TubeColumn::Diagnosis};
 
+QString Marked(const QString& result, const RunSample& sample) {
+  return sample.measuredWithGaps ? result + QStringLiteral(" (") + kGapsNote + u')' : result;
+}
+
 }  // namespace
 
 QString ElapsedText(int seconds) {
@@ -66,6 +70,13 @@ QString ClinicalRun::temperatureText() const {
 
 QString ClinicalRun::elapsedText() const { return ElapsedText(cycleCount_ * kReadingSeconds); }
 
+void ClinicalRun::runBegins() {
+  cycleCount_ = 0;
+  unfilledSlots_ = 0;
+  temperatures_.clear();
+  answerLengths_.clear();
+}
+
 // The run is over when the shortest well has run its full time, or when every sample has
 // been stored (no well has a live first reading) and the shortest well is past the glucan time.
 bool ClinicalRun::timeIsUp() const {
@@ -80,31 +91,44 @@ bool ClinicalRun::timeIsUp() const {
   return seconds >= kRunSeconds || (seconds > kGlucanSeconds - 2 && !anyFirstReading);
 }
 
-ClinicalRun::TickOutcome ClinicalRun::tick() {
-  if (!running_) return TickOutcome::TimeUp;
-  if (timeIsUp()) {
-    finish();
-    AddLogEntry(operatorName_, QStringLiteral("采集时间到！"));
-    prompter_.information(QStringLiteral("采集时间到! "));
-    return TickOutcome::TimeUp;
-  }
-  samplePass();
-  return TickOutcome::Measure;
-}
-
-bool ClinicalRun::requestStop() {
+bool ClinicalRun::confirmStop() {
   if (!running_ || !prompter_.question(QStringLiteral("真的要停止数据采集吗? "))) return false;
   AddLogEntry(operatorName_, QStringLiteral("点击采集停止！"));
-  finish();
   return true;
 }
 
-void ClinicalRun::finish() {
+void ClinicalRun::runEnds(RunEnd why) {
   running_ = false;
   samplePass();
+  if (why != RunEnd::TimeUp) return;
+  AddLogEntry(operatorName_, QStringLiteral("采集时间到！"));
+  prompter_.information(QStringLiteral("采集时间到! "));
 }
 
-void ClinicalRun::applyCycle(const CycleData& cycle) {
+// The slot keeps its place: the elapsed time and the temperature strip move on now, the wells
+// get their carried readings with the next cycle that comes (a tube pulled meanwhile is not
+// carried, and nothing is carried while the instrument cannot be reached).
+void ClinicalRun::slotLost() {
+  ++cycleCount_;
+  ++unfilledSlots_;
+  temperatures_.append(temperatures_.isEmpty() ? QString() : temperatures_.last());
+  answerLengths_.append(0);
+}
+
+void ClinicalRun::fillLostSlots() {
+  for (; unfilledSlots_ > 0; --unfilledSlots_)
+    for (WellReadingTable& well : wells_) well.carryForward(kFullRunReadings);
+}
+
+void ClinicalRun::linkChanged(bool up) {
+  waiting_ = !up;
+  if (!up) return;
+  for (int row = 1; row <= kWellCount; ++row)
+    if (table_.cell(row, TubeColumn::Result) == kWaitingText) table_.setCell(row, TubeColumn::Result, QString());
+}
+
+void ClinicalRun::cycleCompleted(const CycleData& cycle) {
+  fillLostSlots();
   ++cycleCount_;
   answerLengths_.append(int(cycle.temperatureAnswer.size() + cycle.readingsAnswer.size() +
                             cycle.presenceAnswer.size()));
@@ -126,6 +150,7 @@ RunSample ClinicalRun::sampleAt(int row, int* nextRow) const {
     if (sample.tubeCount == kMaxTubesPerSample) continue;
     if (r > row && table_.cell(r, TubeColumn::Dilution).isEmpty()) continue;
     sample.tubes[sample.tubeCount++] = wells_[r - 1].asReadings(kFullRunReadings);
+    if (wells_[r - 1].gapsAroundOnset() > kFewGaps) sample.measuredWithGaps = true;
   }
   *nextRow = r;
   return sample;
@@ -165,12 +190,18 @@ void ClinicalRun::judge(const RunSample& sample) {
     timeOver = timeOver && readingCount(w) * kReadingSeconds >= itemSeconds;
   }
   const bool clear = (first.at(2) + first.at(3)) / 2 > kTurbidLimit;
-  if (fallen) table_.setCell(p, TubeColumn::Result, judge_.liveResult(sample));
-  if (clear && timeOver) {
-    const QString result = judge_.store(sample);
-    if (table_.cell(p, TubeColumn::Result).isEmpty()) table_.setCell(p, TubeColumn::Result, result);
-    clearStored(sample, rows);
-  }
+  const bool storeNow = clear && timeOver;
+  if (fallen)
+    table_.setCell(p, TubeColumn::Result, Marked(judge_.liveResult(sample), sample));
+  else if (waiting_ && first.count() > 0 && !storeNow)
+    table_.setCell(p, TubeColumn::Result, kWaitingText);
+  if (!storeNow) return;
+  // The wells are cleared before the store says anything, so no later pass can store the
+  // sample again, whatever a message does meanwhile.
+  clearStored(sample, rows);
+  const QString result = judge_.store(sample);
+  const QString& shown = table_.cell(p, TubeColumn::Result);
+  if (shown.isEmpty() || shown == kWaitingText) table_.setCell(p, TubeColumn::Result, Marked(result, sample));
 }
 
 // A stored sample keeps its name and result on the table; its wells read 0 until pulled.

@@ -2,7 +2,8 @@
 // A clinical acquisition run without its window: the per-well reading tables grown by one
 // corrected reading per measurement cycle, tubes pulled and inserted, the samples of the tube
 // table with their live results, and each sample stored when its own measuring time is over.
-// The window calls start(), tick() every 10 s and applyCycle() after each complete cycle.
+// The window calls start() when "开  始" is pressed; the acquisition session then drives the
+// run through its RunClient side (interval tick, cycles, lost slots, the end).
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include "clinical/RunLength.h"
 #include "clinical/WellReadingTable.h"
 #include "instrument/MeasurementCycle.h"
+#include "instrument/RunClient.h"
 #include "kinetics/Readings.h"
 
 namespace tubalyx {
@@ -26,7 +28,14 @@ struct RunSample {
   QStringList record;
   std::array<Readings, 3> tubes;  // reading strings of its tubes; empty when absent
   int tubeCount = 0;
+  // More than a few of its tubes' readings around the onset were carried over lost slots.
+  bool measuredWithGaps = false;
 };
+
+// What the table and the stored row say of a sample measured with gaps.
+inline const QString kGapsNote = QStringLiteral("读数有缺失");
+// The result cell of a sample that waits for the instrument to come back.
+inline const QString kWaitingText = QStringLiteral("等待仪器");
 
 // Judges and keeps samples (the evaluation and its storage).
 class SampleJudge {
@@ -38,9 +47,11 @@ class SampleJudge {
   virtual QString store(const RunSample& sample) = 0;
 };
 
-class ClinicalRun {
+class ClinicalRun final : public RunClient {
  public:
-  enum class TickOutcome { Measure, TimeUp };
+  // A sample is marked as measured with gaps when more lost slots than this lie around the
+  // onset of one of its tubes.
+  static constexpr int kFewGaps = 2;
 
   // Operation-log entries carry `operatorName` (the logged-in user).
   ClinicalRun(TubeTable& table, SampleJudge& judge, const Clock& clock, Prompter& prompter,
@@ -51,13 +62,22 @@ class ClinicalRun {
   const QDateTime& startedAt() const { return startedAt_; }
   bool running() const { return running_; }
 
-  // The 10 s tick: the stop rule, else the sample pass. TimeUp means the run has just ended
-  // (final pass done, "采集时间到！" logged and told); the window stops its machines.
-  TickOutcome tick();
-  // A complete measurement cycle: temperature, tube changes, one reading per occupied well.
-  void applyCycle(const CycleData& cycle);
-  // The user asks to stop: on Yes the last sample pass runs and true is returned.
-  bool requestStop();
+  // The session's side.
+  void runBegins() override;
+  // The stop rule: the shortest well has run its full time, or every sample has been stored
+  // and the shortest well is past the glucan time.
+  bool timeIsUp() const override;
+  void tickPass() override { samplePass(); }
+  // A complete measurement cycle: slots lost before it are filled first, then temperature,
+  // tube changes and one reading per occupied well.
+  void cycleCompleted(const CycleData& cycle) override;
+  void slotLost() override;
+  // "真的要停止数据采集吗? ", logged as "点击采集停止！" on Yes.
+  bool confirmStop() override;
+  // The last sample pass; at time-up "采集时间到！" is logged and told.
+  void runEnds(RunEnd why) override;
+  void linkChanged(bool up) override;
+  bool waitingForInstrument() const { return waiting_; }
 
   const WellReadingTable& well(int w) const { return wells_[w - 1]; }
   int readingCount(int w) const { return w >= 1 && w <= kWellCount ? wells_[w - 1].count() : 0; }
@@ -77,8 +97,7 @@ class ClinicalRun {
   void samplePass();
 
  private:
-  bool timeIsUp() const;
-  void finish();
+  void fillLostSlots();
   RunSample sampleAt(int row, int* nextRow) const;
   void judge(const RunSample& sample);
   void clearStored(const RunSample& sample, int rows);
@@ -92,8 +111,10 @@ class ClinicalRun {
   QStringList temperatures_;
   QList<int> answerLengths_;
   int cycleCount_ = 0;
+  int unfilledSlots_ = 0;  // lost slots not yet carried into the wells
   QDateTime startedAt_;
   bool running_ = false;
+  bool waiting_ = false;
 };
 
 // Seconds as "hh:mm:ss".

@@ -1,5 +1,6 @@
 #include "clinical/CurveDisplay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "clinical/ClinicalRun.h"
@@ -41,6 +42,7 @@ void Clear(Canvas& canvas, QSize size) {
 void DrawThreshold(Canvas& canvas, double y, const QString& label) {
   canvas.setPen(kRed);
   canvas.line({kLeft, y}, {kGridRight, y});
+  canvas.setPen(Qt::black);
   canvas.text({685, y - 6}, label);
 }
 
@@ -89,7 +91,9 @@ void DrawWellCurve(Canvas& canvas, int well, const WellReadingTable& readings, b
   for (int k = kFirstDrawnReading; k <= n; ++k) {
     const double r = readings.at(k) / baseline;
     if (std::abs(r) < 1e-4) break;  // a zeroed reading ends the curve
-    next = QPointF(std::round(TimeX(k * kReadingSeconds / 60.0, mpd)), std::round(LevelY(100 * r)));
+    // Kept inside the frame: below 40 % a curve would run over the time-axis labels.
+    const double y = std::clamp(std::round(LevelY(100 * r)), kPlotTop, kPlotBottom);
+    next = QPointF(std::round(TimeX(k * kReadingSeconds / 60.0, mpd)), y);
     canvas.line(last, next);
     last = next;
   }

@@ -4,26 +4,10 @@
 // how results beyond the item's range are reported. Gives the three result texts that are
 // shown and stored.
 #include <QString>
-#include <array>
 
-#include "kinetics/Readings.h"
+#include "clinical/Judging.h"
 
 namespace tubalyx {
-
-class ClinicalConcentration;
-
-struct SampleInput {
-  QString dilution, item, sampleKind, lot;
-  int tube = 0;  // the sample's first well (for the instrument factor of linked instruments)
-  std::array<Readings, 3> tubes;
-};
-
-struct SampleResult {
-  QString meanTime;  // 平均时间
-  QString measured;  // 实测值
-  QString cv;        // 变异系数
-  int threshold = 0; // the threshold percent it was judged at
-};
 
 class Evaluation {
  public:

@@ -62,6 +62,15 @@ QStringList RawDataFile::readLines(const QString& path, bool* ok) {
   return lines;
 }
 
+bool RawDataFile::appendRecords(const QString& path, const QList<QStringList>& records, QString* error) {
+  QByteArray bytes;
+  for (const QStringList& record : records) bytes += encodeRecord(record);
+  QString reason;
+  if (AppendWhole(path, bytes, &reason)) return true;
+  if (error) *error = path + QStringLiteral(": ") + reason;
+  return false;
+}
+
 void RawDataFile::renameForRetry() {
   ++retries_;
   monthPath_ = RetryName(monthPath_, retries_);

@@ -24,6 +24,10 @@ class RawDataFile {
   // *error names the file and the reason.
   bool append(const QStringList& lines, QString* error = nullptr);
 
+  // Appends the records to the file at `path` in one whole write, flushed to the disk, or
+  // nothing (no retry under another name). False with *error on failure.
+  static bool appendRecords(const QString& path, const QList<QStringList>& records, QString* error = nullptr);
+
   // The record as written: each line trimmed, in the narrow code page, shifted, CR LF.
   static QByteArray encodeRecord(const QStringList& lines);
   // The lines of a raw-data file read back (unshifted), for checks and recalculation.

@@ -60,7 +60,8 @@ int ParallelCountForKit(const QList<CliniExamStdRow>& kitCurves) {
   const CliniExamStdRow& first = kitCurves.first();
   if (first.lot.size() <= kPlainLotMaxLength || IsBlockScrambled(first.correlation)) return 2;
   QString marker;
-  if (!DecodeLot(first.correlation, {}, marker)) return 2;
+  // An empty marker (a stored "-1" decodes to nothing) occurs in every text: no single-tube kit.
+  if (!DecodeLot(first.correlation, {}, marker) || marker.isEmpty()) return 2;
   return BlockUnscramble(first.b).contains(marker) ? 1 : 2;
 }
 

@@ -51,8 +51,12 @@ void SetupForm::setLot(const QString& lot) {
   setParallel(ParallelCountForKit(kitCurves_));
 }
 
+// The batch's last sample number follows the parallel count only when the count changes, so a
+// number the user typed survives choosing an item or a lot.
 void SetupForm::setParallel(int count) {
-  fields.parallel = count == 1 ? 1 : 2;
+  const int parallel = count == 1 ? 1 : 2;
+  if (parallel == fields.parallel) return;
+  fields.parallel = parallel;
   batch.last = wellCount_ / fields.parallel;
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kTurbidReading = 250;
 constexpr double kRiseLimit = 1.05;
+const QColor kNormalGreen(0, 128, 0);
 
 // The latest reading against the baseline; 1 before there is one.
 double LatestRatio(const WellReadingTable& well) {
@@ -32,7 +33,12 @@ WellMarkers ComputeWellMarkers(const ClinicalRun& run, const TubeTable& table) {
   for (int w = 1; w <= kWellCount; ++w) {
     const QString& item = table.cell(w, TubeColumn::Item);
     const WellReadingTable& well = run.well(w);
-    if (item.isEmpty() || well.count() < 1) continue;
+    if (well.count() < 1) continue;
+    if (item.isEmpty()) {
+      // A stored sample's row loses its item and its readings read 0 until the tube is pulled.
+      if (well.at(1) == 0 && well.at(well.count()) == 0) markers.text[w - 1] = kStoredMarker;
+      continue;
+    }
     QString marker = item.contains(kEndotoxinWord) ? QStringLiteral("L")
                      : item.contains(QStringLiteral("葡聚糖")) ? QStringLiteral("B")
                                                                : QString();
@@ -52,7 +58,7 @@ QColor WellCellColour(const QString& marker, int column, int row, int wellCount)
   const QColor buttonFace(212, 208, 200);
   if (column == 0 || row == 0) return buttonFace;
   const QString m = marker.toUpper();
-  if (m == QStringLiteral("B") || m == QStringLiteral("L")) return Qt::green;
+  if (m == QStringLiteral("B") || m == QStringLiteral("L") || m == kStoredMarker) return kNormalGreen;
   if (m == QStringLiteral("B*") || m == QStringLiteral("L*")) return Qt::red;
   if (m == QStringLiteral("B**") || m == QStringLiteral("L**")) return Qt::black;
   if (column > wellCount / kGridRows) return buttonFace;

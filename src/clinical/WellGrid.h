@@ -1,7 +1,8 @@
 #pragma once
 // The grid of 128 coloured cells (8 columns of 16 wells) that tells at a glance which wells
 // hold a usable sample: "L"/"B" normal, with "*" when the signal rose above its baseline,
-// with "**" when the tube is too turbid to be measured.
+// with "**" when the tube is too turbid to be measured; a stored sample's wells keep the
+// normal colour with their own marker (yellow would say "not saved").
 #include <QColor>
 #include <QString>
 #include <array>
@@ -15,6 +16,9 @@ class TubeTable;
 
 inline constexpr int kGridColumns = 8;
 inline constexpr int kGridRows = 16;
+
+// The marker of a well whose sample has been stored.
+inline const QString kStoredMarker = QStringLiteral("√");
 
 struct WellMarkers {
   std::array<QString, kWellCount> text;  // index 0 = well 1

@@ -25,6 +25,31 @@ void WellReadingTable::addReading(std::int32_t raw, int capacity) {
   correctJumps();
 }
 
+void WellReadingTable::carryForward(int capacity) {
+  if (count() == 0 || count() >= capacity) return;
+  values_.push_back(values_.back());
+  gaps_.push_back(count());
+}
+
+bool WellReadingTable::gapInLast(int readings) const {
+  return !gaps_.empty() && gaps_.back() > count() - readings;
+}
+
+int WellReadingTable::gapsAroundOnset() const {
+  constexpr int kBaselineFirst = 13;
+  constexpr int kAfterOnset = 6;  // one minute of readings
+  constexpr double kOnsetLevel = 0.9;
+  const double baseline = (double(at(13)) + at(14) + at(15)) / 3;
+  int last = count();
+  for (int k = 16; baseline > 0 && k <= count(); ++k) {
+    if (at(k) < kOnsetLevel * baseline) {
+      last = std::min(count(), k + kAfterOnset);
+      break;
+    }
+  }
+  return int(std::count_if(gaps_.begin(), gaps_.end(), [&](int g) { return g >= kBaselineFirst && g <= last; }));
+}
+
 void WellReadingTable::shiftLast(int readings, std::int32_t delta) {
   for (int i = count() - readings + 1; i <= count(); ++i)
     values_[i - 1] = NonNegative(std::int64_t(values_[i - 1]) - delta);
@@ -34,6 +59,8 @@ void WellReadingTable::correctJumps() {
   const int n = count();
   const std::int64_t sum = std::int64_t(at(13)) + at(14) + at(15);
   if (n <= 18 || at(15) <= 0 || sum <= 0) return;
+  // A carried reading is no measurement: a real one after it is no spike or step.
+  if (gapInLast(4)) return;
   const auto relative = [&](int i) { return 3.0 * at(i) / double(sum); };
   const double a = relative(n - 3), b = relative(n - 2), c = relative(n - 1), d = relative(n);
   if ((b - c) * (c - d) < 0 && std::abs(b - c) > kJump && std::abs(c - d) > kJump) {

@@ -22,15 +22,28 @@ class WellReadingTable {
   // A new run: no readings, no offset.
   void reset() {
     values_.clear();
+    gaps_.clear();
     offset_ = 0;
   }
   // The tube was pulled out: its readings go, the offset stays for the next tube.
-  void discardReadings() { values_.clear(); }
+  void discardReadings() {
+    values_.clear();
+    gaps_.clear();
+  }
   // A stored sample: its readings read 0 from now on, the count stays.
   void zeroReadings() { std::fill(values_.begin(), values_.end(), 0); }
 
   // Adds one raw reading (up to `capacity` readings), then applies the jump corrections.
   void addReading(std::int32_t raw, int capacity);
+  // A slot whose reading was lost: the previous reading is carried forward, so the later
+  // readings keep their place in time, and the slot is counted as a gap. Nothing happens to
+  // a well without readings.
+  void carryForward(int capacity);
+  // The carried readings (1-based indexes, ascending).
+  const std::vector<int>& gaps() const { return gaps_; }
+  // Gaps from the baseline (reading 13) up to one minute past the first reading below 90 % of
+  // it (to the end while the curve has not fallen that far): the ones that move an onset time.
+  int gapsAroundOnset() const;
 
   // The readings as their reading string holds them: a full table carries its offset as one
   // more token.
@@ -40,7 +53,10 @@ class WellReadingTable {
   void correctJumps();
   void shiftLast(int readings, std::int32_t delta);
 
+  bool gapInLast(int readings) const;
+
   std::vector<std::int32_t> values_;
+  std::vector<int> gaps_;
   std::int32_t offset_ = 0;
 };
 

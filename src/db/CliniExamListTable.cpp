@@ -44,17 +44,36 @@ qint64 InsertCliniExamList(Database& db, const CliniExamListRow& row) {
   return db.lastInsertId();
 }
 
-QList<CliniExamListRow> LoadCliniExamList(Database& db, const QList<CliniExamListFilter>& filters) {
+namespace {
+
+// The WHERE clause of the filters with their values, numbered from ?1.
+QString whereClause(const QList<CliniExamListFilter>& filters, QVariantList& values) {
+  using Match = CliniExamListFilter::Match;
   QStringList conditions;
-  QVariantList values;
   for (const CliniExamListFilter& f : filters) {
-    const char* op = f.match == CliniExamListFilter::Match::Like ? " LIKE " : " = ";
-    conditions << checkedColumn(f.column) + op + QString("?%1").arg(values.size() + 1);
+    const QString column = checkedColumn(f.column);
+    const QString value = QString("?%1").arg(values.size() + 1);
     values << f.value;
+    if (f.match == Match::Prefix) {
+      // The range lets an index find the rows; the substring comparison makes the match exact.
+      // No text stored here holds the last code point, so value + it bounds every extension.
+      const QString upper = QString("?%1").arg(values.size() + 1);
+      const QString length = QString("?%1").arg(values.size() + 2);
+      values << f.value + QString::fromUcs4(U"\U0010FFFF") << qint64(f.value.toUcs4().size());
+      conditions << "(" + column + " >= " + value + " AND " + column + " < " + upper + " AND substr(" + column +
+                        ", 1, " + length + ") = " + value + ")";
+    } else {
+      conditions << column + (f.match == Match::Like ? " LIKE " : " = ") + value;
+    }
   }
-  QString sql = "SELECT * FROM CliniExamList";
-  if (!conditions.isEmpty()) sql += " WHERE " + conditions.join(" AND ");
-  Statement query = db.prepare(sql + " ORDER BY Clini_ID");
+  return conditions.isEmpty() ? QString() : " WHERE " + conditions.join(" AND ");
+}
+
+}  // namespace
+
+QList<CliniExamListRow> LoadCliniExamList(Database& db, const QList<CliniExamListFilter>& filters) {
+  QVariantList values;
+  Statement query = db.prepare("SELECT * FROM CliniExamList" + whereClause(filters, values) + " ORDER BY Clini_ID");
   query.bindAll(values);
   QList<CliniExamListRow> rows;
   while (query.step()) {
@@ -63,6 +82,24 @@ QList<CliniExamListRow> LoadCliniExamList(Database& db, const QList<CliniExamLis
     rows.append(row);
   }
   return rows;
+}
+
+QList<qint64> LoadCliniExamIds(Database& db, const QList<CliniExamListFilter>& filters, bool newestFirst) {
+  QVariantList values;
+  Statement query = db.prepare("SELECT Clini_ID FROM CliniExamList" + whereClause(filters, values) +
+                               (newestFirst ? " ORDER BY Clini_ID DESC" : " ORDER BY Clini_ID"));
+  query.bindAll(values);
+  QList<qint64> ids;
+  while (query.step()) ids.append(query.int64(0));
+  return ids;
+}
+
+QStringList LoadCliniExamTestTimes(Database& db) {
+  Statement query = db.prepare(
+      "SELECT DISTINCT \"送检日期\" FROM CliniExamList WHERE \"送检日期\" <> '' ORDER BY \"送检日期\" DESC");
+  QStringList times;
+  while (query.step()) times << query.text(0);
+  return times;
 }
 
 bool UpdateCliniExamList(Database& db, qint64 cliniId, const CliniExamListRow& values) {
@@ -81,6 +118,19 @@ bool UpdateCliniExamList(Database& db, qint64 cliniId, const CliniExamListRow& v
 
 bool DeleteCliniExamList(Database& db, qint64 cliniId) {
   return db.run("DELETE FROM CliniExamList WHERE Clini_ID = ?1", {cliniId}) > 0;
+}
+
+void ClearCliniExamReadingStrings(Database& db, const QList<qint64>& cliniIds) {
+  Transaction transaction(db);
+  Statement clear = db.prepare(
+      "UPDATE CliniExamList SET \"数据串1\" = '', \"数据串2\" = '' WHERE Clini_ID = ?1");
+  for (qint64 id : cliniIds) {
+    clear.bind(1, id);
+    while (clear.step()) {
+    }
+    clear.reset();
+  }
+  transaction.commit();
 }
 
 }  // namespace tubalyx

@@ -15,9 +15,11 @@ using CliniExamListRow = QMap<QString, QString>;  // column name -> text; Clini_
 // Throws SqliteError for an unknown column. Returns Clini_ID.
 qint64 InsertCliniExamList(Database& db, const CliniExamListRow& row);
 
-// A simple filter: column (exact name) compared to a bound value with "=" or "LIKE".
+// A simple filter: column (exact name) compared to a bound value with "=" or "LIKE", or a
+// prefix match (the column's text begins with the value exactly: "%", "_" and quotes in the
+// value are plain characters, and an index on the column serves it).
 struct CliniExamListFilter {
-  enum class Match { Equal, Like };
+  enum class Match { Equal, Like, Prefix };
   QString column;
   QString value;
   Match match = Match::Equal;
@@ -25,9 +27,16 @@ struct CliniExamListFilter {
 
 // Rows in Clini_ID order; an empty filter list reads every row. Filters are joined with AND.
 QList<CliniExamListRow> LoadCliniExamList(Database& db, const QList<CliniExamListFilter>& filters = {});
+// Only the Clini_IDs of the rows, oldest or newest first (cheap for the whole table).
+QList<qint64> LoadCliniExamIds(Database& db, const QList<CliniExamListFilter>& filters, bool newestFirst);
+// Every distinct non-empty 送检日期 (test time), newest first in text order.
+QStringList LoadCliniExamTestTimes(Database& db);
 // Rewrites the named columns of the row with this Clini_ID; false when no such row exists.
 bool UpdateCliniExamList(Database& db, qint64 cliniId, const CliniExamListRow& values);
 bool DeleteCliniExamList(Database& db, qint64 cliniId);
+// Empties the reading strings 数据串1 and 数据串2 of these rows, all or none. 数据串3 stays: it
+// is part of the key that ties a row to its raw-data record.
+void ClearCliniExamReadingStrings(Database& db, const QList<qint64>& cliniIds);
 
 // Column names of CliniExamList in table order, without the key Clini_ID.
 QStringList CliniExamListColumns();

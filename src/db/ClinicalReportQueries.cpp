@@ -148,7 +148,6 @@ bool CreateReportIndexes(Database& db) {
     const char* columns;
   };
   static const Index kIndexes[] = {
-      {"CliniExamList_TestTime", "\"送检日期\""},
       {"CliniExamList_Examiner", "\"检验员\", \"送检日期\""},
       {"CliniExamList_LotTestTime", "\"试剂批号\", \"送检日期\""},
   };

@@ -110,6 +110,31 @@ void runTypeSteps(Database& db, QStringList& done) {
   done << "InstruReportHead: Modify2 added";
 }
 
+// Indexes the queries of the analysis and report windows need. "IF NOT EXISTS" keeps each
+// step idempotent; the name tells whether a database already has it.
+struct IndexStep {
+  QString name;
+  QString table;
+  QString column;
+};
+
+const QList<IndexStep>& indexSteps() {
+  static const QList<IndexStep> steps = {
+      // The test-time list and the selection of one run.
+      {"CliniExamList_送检日期", "CliniExamList", "送检日期"},
+  };
+  return steps;
+}
+
+void runIndexSteps(Database& db, QStringList& done) {
+  for (const IndexStep& step : indexSteps()) {
+    if (db.scalar("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1", {step.name}).isValid()) continue;
+    db.exec("CREATE INDEX IF NOT EXISTS " + quoteName(step.name) + " ON " + quoteName(step.table) + " (" +
+            quoteName(step.column) + ")");
+    done << step.table + ": index on " + step.column + " added";
+  }
+}
+
 QVariant counterOf(Database& db, const QString& table) {
   if (!db.hasTable("sqlite_sequence")) return {};
   return db.scalar("SELECT seq FROM sqlite_sequence WHERE name = ?1", {table});
@@ -159,6 +184,7 @@ QStringList UpgradeResultsDatabase(Database& db) {
   QStringList done;
   runAddSteps(db, done);
   runTypeSteps(db, done);
+  runIndexSteps(db, done);
   runReportIndexStep(db, done);
   return done;
 }

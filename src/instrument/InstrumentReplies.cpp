@@ -112,7 +112,7 @@ std::optional<PresenceAnswer> ParsePresence(const QString& reply) {
     if (count == kWellCount) return std::nullopt;
     answer.present[count++] = c == u'1';
   }
-  if (count == 0 || count % kWellsPerModule != 0) return std::nullopt;
+  if (count == 0) return std::nullopt;
   return answer;
 }
 

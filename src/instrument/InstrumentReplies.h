@@ -43,14 +43,11 @@ bool ClinicalTemperatureValid(const QString& reply);
 bool ProductTemperatureValid(const QString& reply);
 
 // A readings answer taken apart: the readings by well and the shape it came in, so that a run
-// can tell a whole answer from the tail of one that was cut by a pause.
+// can tell an answer that covers its installed modules from the tail of a cut one.
 struct ReadingsAnswer {
   WellReadings readings{};  // wells beyond the last data segment read 0
   bool header = false;      // the answer began with a short header segment
   int dataSegments = 0;
-  bool sameShape(const ReadingsAnswer& other) const {
-    return header == other.header && dataSegments == other.dataSegments;
-  }
 };
 
 // Nothing when the answer is damaged: bytes before the first "$" (the tail of a cut answer),
@@ -66,8 +63,10 @@ struct PresenceAnswer {
   WellFlags present{};
   int flagCount = 0;
 };
-// Refused when the answer lacks its final "*" or the flag count is not a whole number of
-// modules (1 to 16 of them): a lost or garbled flag would mark the wrong wells as emptied.
+// Refused when the answer lacks its final "*", holds no flag or more than 128. Any count in
+// between is taken as it stands ("1,0,1,0,*" marks wells 1 and 3), as the instrument means it.
+// Readings answers stay strict (see ParseReadings): there a reading moved into the wrong well,
+// or a damaged value read as 0 (which looks like a reacting tube), would give a wrong result.
 std::optional<PresenceAnswer> ParsePresence(const QString& reply);
 
 // Installed modules in a module answer: "$...#" segments (at most 16) that keep more than

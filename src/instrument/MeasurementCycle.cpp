@@ -12,6 +12,8 @@ constexpr int kClinicalTemperatureWaitMs = 800;
 constexpr int kProductTemperatureWaitMs = 500;
 constexpr int kReadingsWaitMs = 5000;
 constexpr int kPresenceWaitMs = 1500;
+
+QString FailureLine(char command) { return QStringLiteral("发送%1接收失败").arg(QChar::fromLatin1(command)); }
 }  // namespace
 
 MeasurementCycle::MeasurementCycle(AcquisitionKind kind, RunState& state, CommandSink& sink, CycleFn completed)
@@ -20,84 +22,128 @@ MeasurementCycle::MeasurementCycle(AcquisitionKind kind, RunState& state, Comman
 void MeasurementCycle::resetRun() {
   completed_ = 0;
   firstAnswerLength_ = -1;
-  firstReadingsShape_.reset();
-  firstFlagCount_ = 0;
 }
 
 void MeasurementCycle::start() {
   state_ = 1;
   intervalMs_ = kFirstStepMs;
   data_ = CycleData{};
+  collected_.clear();
+  asked_ = 0;
+}
+
+void MeasurementCycle::receive(const QString& chunk) {
+  if (state_ < 2) return;  // nothing asked yet: an answer to an earlier question
+  collected_ += chunk;
+  heard_ = true;
 }
 
 void MeasurementCycle::tick() {
+  if (state_ == 1) {
+    ask(Command::Temperature,
+        kind_ == AcquisitionKind::Clinical ? kClinicalTemperatureWaitMs : kProductTemperatureWaitMs);
+    state_ = 2;
+    return;
+  }
+  if (state_ >= 2 && state_ <= 4) look();
+}
+
+void MeasurementCycle::ask(char command, int waitMs) {
+  asked_ = command;
+  collected_.clear();
+  askedAgainAt_ = 0;
+  quietMs_ = 0;
+  heard_ = false;
+  sink_.send(command);
+  intervalMs_ = waitMs;
+}
+
+// A repeated question: a wrong answer is dropped; after silence what came so far is kept,
+// because it may still be completed by a late piece.
+void MeasurementCycle::askAgain(bool keepCollected) {
+  AppendErrorLine(FailureLine(asked_));
+  if (!keepCollected) collected_.clear();
+  askedAgainAt_ = collected_.size();
+  quietMs_ = 0;
+  sink_.send(asked_);
+  intervalMs_ = kLookAgainMs;
+}
+
+// What may be the answer, newest first: the bytes after the last "*" (an answer still coming,
+// or one without a final "*"), the last whole answer (a late answer to an earlier question
+// may stand before it), the answer to the repeated question, and everything collected (an
+// answer in pieces that a repeated question did not interrupt).
+QStringList MeasurementCycle::candidates() const {
+  QStringList list;
+  const qsizetype lastStar = collected_.lastIndexOf(u'*');
+  if (lastStar + 1 < collected_.size()) list << collected_.mid(lastStar + 1);
+  if (lastStar >= 0) {
+    const qsizetype before = lastStar > 0 ? collected_.lastIndexOf(u'*', lastStar - 1) : -1;
+    list << collected_.mid(before + 1, lastStar - before);
+  }
+  if (askedAgainAt_ > 0) list << collected_.mid(askedAgainAt_);
+  list << collected_;
+  return list;
+}
+
+void MeasurementCycle::look() {
+  // Quiet time counts whole looks without a byte: bytes since the last look start it again.
+  quietMs_ = heard_ ? 0 : quietMs_ + intervalMs_;
+  heard_ = false;
+  for (const QString& candidate : candidates())
+    if (examine(candidate)) return;
+  // A whole answer that is wrong is asked for again at once; an unfinished one is waited for,
+  // and asked for again only when the line has been quiet for a while.
+  if (collected_.endsWith(u'*')) return askAgain(false);
+  if (quietMs_ >= kSilenceMs) return askAgain(true);
+  intervalMs_ = kLookAgainMs;
+}
+
+bool MeasurementCycle::examine(const QString& answer) {
   switch (state_) {
-    case 1:
-      sink_.send(Command::Temperature);
-      intervalMs_ = kind_ == AcquisitionKind::Clinical ? kClinicalTemperatureWaitMs : kProductTemperatureWaitMs;
-      state_ = 2;
-      break;
     case 2:
-      examineTemperature();
-      break;
+      return examineTemperature(answer);
     case 3:
-      examineReadings();
-      break;
-    case 4:
-      examinePresence();
-      break;
+      return examineReadings(answer);
     default:
-      break;
+      return examinePresence(answer);
   }
 }
 
-void MeasurementCycle::examineTemperature() {
-  const bool valid = kind_ == AcquisitionKind::Clinical ? ClinicalTemperatureValid(run_.replyText)
-                                                        : ProductTemperatureValid(run_.replyText);
-  if (!valid) {
-    AppendErrorLine(QStringLiteral("发送2接收失败"));
-    return;
-  }
-  keepAnswer(data_.temperatureAnswer);
-  data_.temperatureDigits = TemperatureDigits(run_.replyText);
-  sink_.send(Command::Readings);
-  intervalMs_ = kReadingsWaitMs;
+bool MeasurementCycle::examineTemperature(const QString& answer) {
+  const bool valid = kind_ == AcquisitionKind::Clinical ? ClinicalTemperatureValid(answer)
+                                                        : ProductTemperatureValid(answer);
+  if (!valid) return false;
+  keepAnswer(data_.temperatureAnswer, answer);
+  data_.temperatureDigits = TemperatureDigits(answer);
   state_ = 3;
+  ask(Command::Readings, kReadingsWaitMs);
+  return true;
 }
 
-void MeasurementCycle::examineReadings() {
-  const std::optional<ReadingsAnswer> answer = ParseReadings(run_.replyText);
-  if (!answer || (firstReadingsShape_ && !answer->sameShape(*firstReadingsShape_))) {
-    rejectAnswer(QStringLiteral("发送4接收失败"));
-    return;
-  }
-  if (!firstReadingsShape_) firstReadingsShape_ = answer;
-  keepAnswer(data_.readingsAnswer);
-  data_.readings = answer->readings;
-  sink_.send(Command::Presence);
-  intervalMs_ = kPresenceWaitMs;
+bool MeasurementCycle::examineReadings(const QString& answer) {
+  const std::optional<ReadingsAnswer> parsed = ParseReadings(answer);
+  if (!parsed || parsed->dataSegments < installedModules_) return false;
+  keepAnswer(data_.readingsAnswer, answer);
+  data_.readings = parsed->readings;
   state_ = 4;
+  ask(Command::Presence, kPresenceWaitMs);
+  return true;
 }
 
-void MeasurementCycle::examinePresence() {
-  const std::optional<PresenceAnswer> answer = ParsePresence(run_.replyText);
-  if (!answer || (firstFlagCount_ != 0 && answer->flagCount != firstFlagCount_)) {
-    rejectAnswer(QStringLiteral("发送6接收失败"));
-    return;
-  }
-  if (firstFlagCount_ == 0) firstFlagCount_ = answer->flagCount;
-  keepAnswer(data_.presenceAnswer);
-  data_.present = answer->present;
+bool MeasurementCycle::examinePresence(const QString& answer) {
+  const std::optional<PresenceAnswer> parsed = ParsePresence(answer);
+  // Flags that stop short of the installed wells cannot tell a lost flag from an empty well,
+  // and an empty well discards the tube's readings: such an answer is asked for again.
+  if (!parsed || parsed->flagCount < kWellsPerModule * installedModules_) return false;
+  keepAnswer(data_.presenceAnswer, answer);
+  data_.present = parsed->present;
   finishCycle();
+  return true;
 }
 
-void MeasurementCycle::rejectAnswer(const QString& errorLine) {
-  AppendErrorLine(errorLine);
-  if (kind_ == AcquisitionKind::Product) state_ = 2;
-}
-
-void MeasurementCycle::keepAnswer(QString& slot) {
-  slot = run_.replyText;
+void MeasurementCycle::keepAnswer(QString& slot, const QString& answer) {
+  slot = answer;
   if (run_.rawReplyLogging) AppendRawReply(slot);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // One measurement cycle of a run, started by the run's interval tick: ask the temperature,
-// then the 128 readings, then the tube presence, each answer read on the next step. A wrong
-// answer writes an error line and is looked at again on the next step (nothing is re-sent);
-// the next interval tick starts a fresh cycle whatever state this one reached. An answer whose
-// layout differs from the run's first accepted one counts as wrong.
+// then the 128 readings, then the tube presence. Each answer is assembled from the chunks
+// that come after its question until it ends with "*", however long the pauses between the
+// pieces. A complete answer that is wrong writes an error line and the question is asked again
+// at once (the instrument answers in well under a second); a question met by silence is asked
+// again after a while. The cycle has no time-out of its own: the next interval tick starts a
+// fresh one, and the run counts a cycle that never completed as a lost slot.
 #include <QString>
+#include <QStringList>
 #include <functional>
-#include <optional>
 
 #include "instrument/InstrumentReplies.h"
 #include "instrument/PollingMachine.h"
@@ -33,10 +35,22 @@ class MeasurementCycle final : public PollingMachine {
  public:
   using CycleFn = std::function<void(const CycleData& data)>;
 
+  // How often an unfinished answer is looked at again, and how long silence lasts before the
+  // question is repeated (instrument milliseconds).
+  static constexpr int kLookAgainMs = 250;
+  static constexpr int kSilenceMs = 1500;
+
   MeasurementCycle(AcquisitionKind kind, RunState& state, CommandSink& sink, CycleFn completed);
 
   // A new run: the cycle count and the answer-length reference start again.
   void resetRun();
+  // The installed modules found by the module scan: readings and presence answers must cover
+  // them all, so that the tail of a cut answer is never read as a whole one and a lost flag
+  // never empties a well. 0: not known (any count).
+  void setInstalledModules(int modules) { installedModules_ = modules; }
+
+  // A chunk received from the instrument: it continues the answer being collected.
+  void receive(const QString& chunk);
 
   void start() override;
   void tick() override;
@@ -47,12 +61,16 @@ class MeasurementCycle final : public PollingMachine {
   int completedCycles() const { return completed_; }
 
  private:
-  void examineTemperature();
-  void examineReadings();
-  void examinePresence();
-  // Clinical: after a wrong answer wait in the same state; product: fall back to state 2.
-  void rejectAnswer(const QString& errorLine);
-  void keepAnswer(QString& slot);
+  QStringList candidates() const;
+  // True when the text is an acceptable answer to the current question (the cycle moves on).
+  bool examine(const QString& answer);
+  bool examineTemperature(const QString& answer);
+  bool examineReadings(const QString& answer);
+  bool examinePresence(const QString& answer);
+  void look();
+  void ask(char command, int waitMs);
+  void askAgain(bool keepCollected);
+  void keepAnswer(QString& slot, const QString& answer);
   void finishCycle();
 
   AcquisitionKind kind_;
@@ -62,11 +80,13 @@ class MeasurementCycle final : public PollingMachine {
   int state_ = 0;
   int intervalMs_ = 10;
   int completed_ = 0;
+  int installedModules_ = 0;
   qsizetype firstAnswerLength_ = -1;
-  // The shapes of the run's first accepted answers: a later answer of another shape is the
-  // tail of a cut answer and would put readings or flags into the wrong wells.
-  std::optional<ReadingsAnswer> firstReadingsShape_;
-  int firstFlagCount_ = 0;
+  char asked_ = 0;
+  QString collected_;      // everything received since the current question was first sent
+  qsizetype askedAgainAt_ = 0;  // where the answer to a repeated question begins in collected_
+  int quietMs_ = 0;        // time without a received byte, counted in whole looks
+  bool heard_ = false;     // bytes came since the last look
   CycleData data_;
 };
 

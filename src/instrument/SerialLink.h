@@ -30,6 +30,7 @@ class SerialLink : public QObject, public PortControl {
 
   // Told once when the open port disappears; optional.
   void setPrompter(Prompter* prompter) { prompter_ = prompter; }
+  Prompter* prompter() const { return prompter_; }
 
   bool open(int portNumber) override;
   void close() override;

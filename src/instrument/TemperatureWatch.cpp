@@ -16,11 +16,17 @@ void TemperatureWatch::start() { state_ = 1; }
 
 void TemperatureWatch::tick() {
   if (state_ == 1) {
+    run_.replyText.clear();
     sink_.send(Command::Temperature);
     state_ = 2;
     return;
   }
   if (state_ != 2) return;
+  // Nothing came yet (a slow line, a busy computer): no wrong temperature, only a late one.
+  if (run_.replyText.isEmpty()) {
+    state_ = 1;
+    return;
+  }
   // The clock is always written on a 24-hour clock here, so it never carries a day-half word.
   const Shown shown{TemperatureText(run_.replyText), clock_.now().time().toString("HH:mm:ss")};
   const bool valid = !TemperatureDigits(run_.replyText).isEmpty();

@@ -2,7 +2,8 @@
 // The temperature watch of an acquisition window while it waits for a run: every 500 ms it
 // either asks for the temperature or shows the answer with the clock, so both refresh once a
 // second. A valid temperature allows the run to be started; an answer without a temperature
-// stops the watch with a message, since the instrument then needs a restart.
+// stops the watch with a message, since the instrument then needs a restart. No answer at all
+// within the half second is only late: the temperature is asked for again.
 #include <QString>
 #include <functional>
 

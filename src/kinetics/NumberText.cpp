@@ -1,13 +1,20 @@
 #include "kinetics/NumberText.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace tubalyx {
 
 namespace {
+
+// Number texts never follow the machine's locale (a decimal-comma locale would read "1.5" as 1
+// and write 0.03 as "0,0300"): the conversions below are the locale-free ones.
+QByteArray Chars(double value, std::chars_format format, int precision) {
+  char buffer[512];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+  return QByteArray(buffer, result.ptr - buffer);
+}
 
 bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
@@ -44,9 +51,7 @@ struct Decimal {
 };
 
 Decimal ToDecimal(double value, int significant) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*e", significant - 1, std::fabs(value));
-  QByteArray text(buffer);
+  QByteArray text = Chars(std::fabs(value), std::chars_format::scientific, significant - 1);
   const qsizetype e = text.indexOf('e');
   Decimal d;
   d.exponent = text.mid(e + 1).toInt();
@@ -80,9 +85,13 @@ QString Scientific(double value, int significant) {
 std::optional<double> ParseDecimal(QStringView text) {
   const QStringView trimmed = text.trimmed();
   if (!IsDecimalSyntax(trimmed)) return std::nullopt;
-  const QByteArray latin = trimmed.toLatin1();
-  const double value = std::strtod(latin.constData(), nullptr);
-  if (!std::isfinite(value)) return std::nullopt;
+  QByteArray latin = trimmed.toLatin1();
+  if (latin.startsWith('+')) latin.remove(0, 1);  // from_chars takes no plus sign
+  double value = 0;
+  const auto result = std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
+  // Too small for a double reads as 0, as it always has; too large is no value.
+  if (result.ec == std::errc::result_out_of_range && (latin.contains("e-") || latin.contains("E-"))) return 0.0;
+  if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
@@ -111,9 +120,7 @@ QString FormatFixed(double value, int decimals, int precision) {
     const int leading = ToDecimal(value, precision).exponent;
     shown = std::min(decimals, std::max(0, precision - 1 - leading));
   }
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, "%.*f", shown, value);
-  QString text = QString::fromLatin1(buffer);
+  QString text = QString::fromLatin1(Chars(value, std::chars_format::fixed, shown));
   if (shown < decimals) {
     if (shown == 0) text += QLatin1Char('.');
     text += QString(decimals - shown, QLatin1Char('0'));

@@ -18,16 +18,22 @@ struct Root {
   double concentration = 0;
 };
 
+enum class Flatness { NearZero, ExactZero };
+
 // `strictDiscriminant`: the analysis window needs D > 0, the acquisition accepts D = 0.
-Root FallingRoot(const StandardCurve& curve, double lgT, bool strictDiscriminant) {
+// `flatness`: the analysis treats |c| < 1e-6 as no parabola; the acquisition only c = 0.
+Root FallingRoot(const StandardCurve& curve, double lgT, bool strictDiscriminant, Flatness flatness) {
   if (curve.kind == CurveKind::Linear) {
     if (std::fabs(curve.b) < kFlat) return {RootStatus::Flat};
     return {RootStatus::Value, std::pow(10.0, (lgT - curve.a) / curve.b)};
   }
-  if (std::fabs(curve.c) < kFlat) return {RootStatus::Flat};
-  const double d = curve.b * curve.b - 4 * curve.c * (curve.a - lgT);
+  if (flatness == Flatness::ExactZero ? curve.c == 0 : std::fabs(curve.c) < kFlat) return {RootStatus::Flat};
+  const double constant = curve.a - lgT;
+  const double d = curve.b * curve.b - 4 * curve.c * constant;
   if (strictDiscriminant ? !(d > 0) : !(d >= 0)) return {RootStatus::NoRealRoot};
-  return {RootStatus::Value, std::pow(10.0, (-std::sqrt(d) - curve.b) / (2 * curve.c))};
+  // (−b − √D) / 2c, written so that a small c does not cancel −b against √D.
+  const double root = curve.b < 0 ? 2 * constant / (std::sqrt(d) - curve.b) : (-std::sqrt(d) - curve.b) / (2 * curve.c);
+  return {RootStatus::Value, std::pow(10.0, root)};
 }
 
 bool UsableTime(double onsetSeconds, const char* where) {
@@ -41,7 +47,7 @@ bool UsableTime(double onsetSeconds, const char* where) {
 
 Inversion InvertForAnalysis(const StandardCurve& curve, double onsetSeconds) {
   if (!UsableTime(onsetSeconds, "InvertForAnalysis")) return {std::nullopt, kDivisionByZeroMark};
-  const Root root = FallingRoot(curve, std::log10(onsetSeconds), true);
+  const Root root = FallingRoot(curve, std::log10(onsetSeconds), true, Flatness::NearZero);
   if (root.status == RootStatus::Flat) return {std::nullopt, kDivisionByZeroMark};
   // A concentration too large or too small for a number lies beyond the curve as well.
   if (root.status == RootStatus::NoRealRoot || !std::isfinite(root.concentration))
@@ -52,7 +58,7 @@ Inversion InvertForAnalysis(const StandardCurve& curve, double onsetSeconds) {
 std::optional<QString> InvertForAcquisition(const StandardCurve& curve, double onsetSeconds,
                                             QString* message) {
   if (curve.kind != CurveKind::Quadratic || !(onsetSeconds > 0)) return std::nullopt;
-  const Root root = FallingRoot(curve, std::log10(onsetSeconds), false);
+  const Root root = FallingRoot(curve, std::log10(onsetSeconds), false, Flatness::ExactZero);
   if (root.status == RootStatus::Flat && message) *message = QStringLiteral("异常的被零除！");
   if (root.status != RootStatus::Value || !std::isfinite(root.concentration)) return std::nullopt;
   return FormatFixed(root.concentration, 3);

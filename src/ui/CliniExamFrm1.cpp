@@ -47,8 +47,8 @@ namespace {
 
 constexpr int kRunIntervalMs = 10000;
 const QStringList kCurveChoices = {"全部显示", "全部擦除", "指定显示", "指定擦除"};
-const int kColumnWidths[TubeColumn::Count] = {30, 79, 30, 30, 60, 60, 70, 40, 0, 0, 70, 0, 0,
-                                              0,  0,  0,  0,  0,  72, 0,  0,  0, 0, 0, 0, 0};
+const int kColumnWidths[TubeColumn::Count] = {30, 79, 30, 30, 60, 60, 70, 40, 0, 0, 80, 0, 0,
+                                              0,  0,  0,  0,  0,  100, 0, 0,  0, 0, 0, 0, 0};
 
 QComboBox* EditableList(int maxLength, const QStringList& items = {}) {
   auto* box = new QComboBox;
@@ -107,18 +107,14 @@ TCliniExamFrm1::TCliniExamFrm1(Database& db, const DataPaths& paths, RunState& s
       prompter_(prompter),
       serial_(serial),
       clock_(clock),
+      session_(AcquisitionKind::Clinical, state, serial, prompter, clock, this),
       table_(prompter, tableHooks()),
       curves_(),
       concentration_(curves_, settings),
       evaluation_(std::make_unique<Evaluation>(concentration_, SerialDigits(state.instrumentSerial))),
-      store_(db, paths_, *evaluation_, prompter),
-      run_(table_, store_, clock, prompter, state.loginUser),
-      moduleScan_(state, serial, [this](int modules) { setWellCount(kWellsPerModule * modules); },
-                  [this] { machines_.run(watch_); }),
-      watch_(state, serial, prompter, clock,
-             [this](const TemperatureWatch::Shown& shown, bool allowed) { temperatureShown(shown, allowed); }),
-      handshake_(state, serial, [this] { runBegins(); }),
-      cycle_(AcquisitionKind::Clinical, state, serial, [this](const CycleData& data) { cycleCompleted(data); }) {
+      store_(db, paths_, *evaluation_, session_.prompter()),
+      run_(table_, store_, clock, session_.prompter(), state.loginUser) {
+  session_.setClient(&run_);
   setWindowTitle(QStringLiteral("临床检查数据采集"));
   tabs_ = new QTabWidget;
   tabs_->addTab(buildSetupSheet(), QStringLiteral("数据采集"));
@@ -128,13 +124,19 @@ TCliniExamFrm1::TCliniExamFrm1(Database& db, const DataPaths& paths, RunState& s
   layout->addWidget(tabs_);
   statusText_ = new QLabel;
   layout->addWidget(statusText_);
-  runTimer_.setTimerType(Qt::PreciseTimer);
-  connect(&runTimer_, &QTimer::timeout, this, &TCliniExamFrm1::intervalTick);
   connectControls();
-  resize(1180, 760);
+  connectSession();
+  // Enter in a field must not start a run: no button is the dialog's default.
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
+  showRunState();
+  // Fits a 1366 × 768 screen with its title bar and task bar.
+  resize(1340, 690);
 }
 
-TCliniExamFrm1::~TCliniExamFrm1() { stopMachines(); }
+TCliniExamFrm1::~TCliniExamFrm1() { session_.close(); }
 
 TubeTableHooks TCliniExamFrm1::tableHooks() {
   TubeTableHooks hooks;
@@ -254,6 +256,9 @@ QWidget* TCliniExamFrm1::buildSetupSheet() {
   af->addRow(QStringLiteral("仪器温度"), temperature_);
   af->addRow(QStringLiteral("室温"), roomTemperature_);
   af->addRow(start_, stop_);
+  startTime_->setObjectName(QStringLiteral("开始"));
+  elapsed_->setObjectName(QStringLiteral("进行"));
+  temperature_->setObjectName(QStringLiteral("仪器温度"));
 
   tubeGrid_ = new QTableWidget(kWellCount, TubeColumn::Count);
   tubeGrid_->setHorizontalHeaderLabels(TubeTable::headings());
@@ -268,6 +273,9 @@ QWidget* TCliniExamFrm1::buildSetupSheet() {
       tubeGrid_->setColumnWidth(c, kColumnWidths[c]);
   }
   tubeGrid_->verticalHeader()->setDefaultSectionSize(20);
+  // The result stands beside the tube number and name, so the three are seen together on a
+  // small screen without scrolling away from the tube numbers.
+  tubeGrid_->horizontalHeader()->moveSection(TubeColumn::Result, TubeColumn::Name + 1);
 
   auto* left = new QVBoxLayout;
   left->addWidget(params);
@@ -392,14 +400,16 @@ void TCliniExamFrm1::connectControls() {
   connect(tubeGrid_, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     const int row = tubeGrid_->rowAt(at.y()) + 1;
     QMenu menu;
-    menu.addAction(QStringLiteral("单样品填表"), this, [this] { fillSingle(); });
-    menu.addAction(QStringLiteral("批量填表"), this, [this] { fillBatch(); });
+    // The fill commands are offered only when their buttons are (a valid temperature seen).
+    menu.addAction(QStringLiteral("单样品填表"), this, [this] { fillSingle(); })->setEnabled(fillSingle_->isEnabled());
+    menu.addAction(QStringLiteral("批量填表"), this, [this] { fillBatch(); })->setEnabled(fillBatch_->isEnabled());
     menu.addAction(QStringLiteral("全部重填"), this, &TCliniExamFrm1::refillAll);
     menu.addAction(QStringLiteral("编辑标本信息"), this, [this, row] { editRow(row); });
     menu.addAction(QStringLiteral("删除标本信息"), this, [this, row] { deleteRow(row); });
     menu.exec(tubeGrid_->viewport()->mapToGlobal(at));
   });
-  connect(tabs_, &QTabWidget::tabBarClicked, this, [this](int index) {
+  // Whatever brought the "返   回" sheet up (a click, the keyboard), it is never left shown.
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
     if (index == 2) returnTab();
   });
   connect(curveChoice_, &QComboBox::activated, this, &TCliniExamFrm1::chooseCurves);
@@ -407,9 +417,40 @@ void TCliniExamFrm1::connectControls() {
   connect(wellGrid_, &QTableWidget::cellDoubleClicked, this, &TCliniExamFrm1::gridCellChosen);
   connect(previous_, &QPushButton::clicked, this, &TCliniExamFrm1::previousCurve);
   connect(next_, &QPushButton::clicked, this, &TCliniExamFrm1::nextCurve);
-  connect(&serial_, &SerialLink::instrumentGone, this, [this] {
-    if (!stop_->isEnabled()) stopMachines();
+}
+
+void TCliniExamFrm1::connectSession() {
+  connect(&session_, &AcquisitionSession::stateChanged, this, &TCliniExamFrm1::showRunState);
+  connect(&session_, &AcquisitionSession::linkChanged, this, [this] {
+    showRunState();
+    showTable();
   });
+  connect(&session_, &AcquisitionSession::temperatureShown, this,
+          [this](const QString& temperature, const QString& clock, bool) {
+            temperature_->setText(temperature);
+            if (!clock.isEmpty()) startTime_->setText(clock);
+            showRunState();
+          });
+  connect(&session_, &AcquisitionSession::modulesCounted, this,
+          [this](int modules) { setWellCount(kWellsPerModule * modules); });
+  connect(&session_, &AcquisitionSession::ticked, this, &TCliniExamFrm1::showTable);
+  connect(&session_, &AcquisitionSession::slotDone, this, &TCliniExamFrm1::showCycle);
+}
+
+// Every control that depends on the run follows the session's state.
+void TCliniExamFrm1::showRunState() {
+  using State = AcquisitionSession::State;
+  const State state = session_.state();
+  const bool running = session_.running();
+  start_->setEnabled(session_.canStart());
+  stop_->setEnabled(running);
+  setFillEnabled(session_.canStart() || running);
+  curveChoice_->setEnabled(running);
+  if (state == State::Running && elapsedLabel_->isHidden()) {
+    elapsedLabel_->setVisible(true);
+    showCycle();
+  }
+  if (state == State::Ended) showTable();
 }
 
 void TCliniExamFrm1::showEvent(QShowEvent* event) {
@@ -435,8 +476,6 @@ void TCliniExamFrm1::activate() {
   prefix_->setText(settings_.lastBatchCode());
   prefixMirror_->setText(settings_.lastBatchCode());
   QDir().mkpath(paths_.clinicalDataFolder() + QLatin1Char('/') + now.toString(QStringLiteral("yyyyMM")));
-  setFillEnabled(false);
-  if (!serial_.isOpen() && state_.instrumentPort > 0) serial_.open(state_.instrumentPort);
   if (state_.instrumentPort > 0)
     setWindowTitle(QStringLiteral("临床检查数据采集: COM%1").arg(state_.instrumentPort));
   statusText_->setText(QStringLiteral("编号：%1    版本：%2    %3")
@@ -444,7 +483,7 @@ void TCliniExamFrm1::activate() {
                                 now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
   showFields();
   showTable();
-  machines_.run(moduleScan_);
+  session_.open(true);
 }
 
 void TCliniExamFrm1::loadLots() {
@@ -574,87 +613,43 @@ void TCliniExamFrm1::chooseItem(const QString& item) {
   showFields();
 }
 
-void TCliniExamFrm1::temperatureShown(const TemperatureWatch::Shown& shown, bool startAllowed) {
-  temperature_->setText(shown.temperature);
-  startTime_->setText(shown.clock);
-  if (!startAllowed) return;
-  start_->setEnabled(true);
-  setFillEnabled(true);
-}
-
 void TCliniExamFrm1::startRun() {
+  if (!session_.canStart()) return;
   log(QStringLiteral("点击采集！"));
   const QString date = testDate_->text();
   if (date.size() < 3) {
     prompter_.error(QStringLiteral("无法读取系统日期，请重启本软件或检查电脑系统设置！"));
-    stopMachines();
+    session_.close();
     QCoreApplication::exit(1);
     return;
   }
   if (!QDir(paths_.clinicalDataFolder() + QLatin1Char('/') + date.mid(0, 4) + date.mid(5, 2)).exists()) {
     prompter_.error(QStringLiteral(
         "软件无法运行，本软件需要保存试验数据，请用电脑系统的管理员登陆或将本软件安装至有读写数据权限的非系统分区！"));
-    stopMachines();
+    session_.close();
     QCoreApplication::exit(1);
     return;
   }
   run_.start();
   choice_.showAll();
   curveChoice_->setCurrentIndex(0);
-  start_->setEnabled(false);
-  stop_->setEnabled(true);
   previous_->setEnabled(false);
   next_->setEnabled(false);
-  curveChoice_->setEnabled(true);
   store_.beginRun(date, startTime_->text());
-  machines_.run(handshake_);
+  session_.start();
 }
 
-void TCliniExamFrm1::runBegins() {
-  machines_.stop();
-  cycle_.resetRun();
-  elapsed_->setText(QStringLiteral("00:00:00"));
-  elapsedLabel_->setText(elapsed_->text());
-  elapsedLabel_->setVisible(true);
-  runTimer_.start(scaledMs(kRunIntervalMs));
-  redraw();
-}
-
-void TCliniExamFrm1::intervalTick() {
-  const ClinicalRun::TickOutcome outcome = run_.tick();
-  showTable();
-  if (outcome == ClinicalRun::TickOutcome::TimeUp) {
-    stopMachines();
-    stop_->setEnabled(false);
-    start_->setEnabled(false);
-    curveChoice_->setEnabled(false);
-    return;
-  }
-  machines_.run(cycle_);
-}
-
-void TCliniExamFrm1::cycleCompleted(const CycleData& cycle) {
-  run_.applyCycle(cycle);
-  temperature_->setText(run_.temperatureText());
+void TCliniExamFrm1::showCycle() {
+  const QString temperature = run_.temperatureText();
+  if (session_.state() == AcquisitionSession::State::Running && !temperature.isEmpty())
+    temperature_->setText(temperature);
   elapsed_->setText(run_.elapsedText());
   elapsedLabel_->setText(run_.elapsedText());
   redraw();
 }
 
 void TCliniExamFrm1::stopRun() {
-  if (!run_.requestStop()) return;
-  stop_->setEnabled(false);
-  showTable();
-  curveChoice_->setEnabled(false);
-  stopMachines();
-  start_->setEnabled(false);
-}
-
-void TCliniExamFrm1::stopMachines() {
-  runTimer_.stop();
-  machines_.stop();
-  cycle_.stop();
-  serial_.close();
+  if (session_.requestStop()) showTable();
 }
 
 void TCliniExamFrm1::redraw() {
@@ -701,24 +696,20 @@ void TCliniExamFrm1::nextCurve() {
 }
 
 bool TCliniExamFrm1::returnTab() {
-  if (stop_->isEnabled()) {
-    tabs_->setCurrentIndex(0);
-    return false;
-  }
-  if (!prompter_.question(QStringLiteral("是否返回？"))) {
-    tabs_->setCurrentIndex(0);
-    return false;
-  }
-  return close();
+  const bool closed = !session_.running() && prompter_.question(QStringLiteral("是否返回？")) && close();
+  if (!closed) tabs_->setCurrentIndex(0);
+  return closed;
 }
 
+void TCliniExamFrm1::reject() { close(); }
+
 void TCliniExamFrm1::closeEvent(QCloseEvent* event) {
-  if (stop_->isEnabled()) {
+  if (!session_.mayClose()) {
     event->ignore();
     return;
   }
   log(QStringLiteral("退出临床数据采集！"));
-  stopMachines();
+  session_.close();
   event->accept();
 }
 

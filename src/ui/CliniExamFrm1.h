@@ -1,10 +1,10 @@
 #pragma once
 // The clinical acquisition window "临床检查数据采集": the tube table with its fill commands, the
-// run (start, 10 s tick, measurement cycle, stop) and the curve sheet. The rules live in the
-// clinical engines (SetupForm, TubeTable, ClinicalRun, Evaluation, SampleStore, CurveChoice);
-// this window binds them to controls and drives the instrument's machines with timers.
+// run's controls and the curve sheet. The rules live in the clinical engines (SetupForm,
+// TubeTable, ClinicalRun, Evaluation, SampleStore, CurveChoice) and the run's states, timers
+// and instrument in the AcquisitionSession; this window binds them to controls and keeps no
+// run state of its own.
 #include <QDialog>
-#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -16,11 +16,7 @@
 #include "clinical/SampleStore.h"
 #include "clinical/SetupForm.h"
 #include "clinical/TubeTable.h"
-#include "instrument/MachineTimer.h"
-#include "instrument/MeasurementCycle.h"
-#include "instrument/ModuleScan.h"
-#include "instrument/StartHandshake.h"
-#include "instrument/TemperatureWatch.h"
+#include "instrument/AcquisitionSession.h"
 #include "kinetics/ClinicalConcentration.h"
 #include "kinetics/ClinicalCurveSet.h"
 
@@ -66,7 +62,7 @@ class TCliniExamFrm1 : public QDialog {
   void gridCellChosen(int row, int column);
   void previousCurve();
   void nextCurve();
-  // "返   回": true when the window closed.
+  // "返   回": true when the window closed; otherwise the first sheet is shown again.
   bool returnTab();
   void setWellCount(int wells);
   // Redraws the curve sheet from the run's reading tables.
@@ -79,7 +75,12 @@ class TCliniExamFrm1 : public QDialog {
   QTableWidget* tubeGrid() const { return tubeGrid_; }
   QPushButton* startButton() const { return start_; }
   QPushButton* stopButton() const { return stop_; }
-  bool running() const { return runTimer_.isActive() || machines_.current() != nullptr; }
+  AcquisitionSession& session() { return session_; }
+  bool running() const { return session_.running(); }
+
+ public slots:
+  // Esc and every other way of dismissing the dialog go through the close rules.
+  void reject() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -97,11 +98,9 @@ class TCliniExamFrm1 : public QDialog {
   void showTable();
   void showTableRow(int row);
   void setFillEnabled(bool enabled);
-  void temperatureShown(const TemperatureWatch::Shown& shown, bool startAllowed);
-  void runBegins();
-  void intervalTick();
-  void cycleCompleted(const CycleData& cycle);
-  void stopMachines();
+  void connectSession();
+  void showRunState();
+  void showCycle();
   void savePickLists();
   void log(const QString& text) const;
 
@@ -113,6 +112,7 @@ class TCliniExamFrm1 : public QDialog {
   SerialLink& serial_;
   const Clock& clock_;
 
+  AcquisitionSession session_;  // before the engines, which tell the user through it
   SetupForm form_;
   TubeTable table_;
   ClinicalCurveSet curves_;
@@ -124,13 +124,6 @@ class TCliniExamFrm1 : public QDialog {
   QStringList operators_, doctors_;
   bool activated_ = false;
   bool showingFields_ = false;
-
-  ModuleScan moduleScan_;
-  TemperatureWatch watch_;
-  StartHandshake handshake_;
-  MeasurementCycle cycle_;
-  MachineTimer machines_;  // the scan, the watch, the handshake, then the cycle's steps
-  QTimer runTimer_;        // the 10 s tick
 
   QTabWidget* tabs_ = nullptr;
   QComboBox* operator_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "base/Prompter.h"
 #include "app/Version.h"
@@ -19,6 +20,7 @@
 #include "ui/About.h"
 #include "ui/CULog.h"
 #include "ui/CliniExamFrm1.h"
+#include "ui/CliniExamFrm2.h"
 #include "ui/CliniExamFrm3.h"
 #include "ui/IM_STD.h"
 #include "ui/PlacedWidgets.h"
@@ -40,6 +42,15 @@ TLoginFrm::TLoginFrm(DataPaths paths, StartupOutcome startup, Prompter& prompter
     applyControls();
   });
   connect(&search_, &InstrumentSearch::finished, this, &TLoginFrm::searchFinished);
+  // Leaving for another program and coming back is no activation of this program's own.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) {
+      session_->programLeft();
+      return;
+    }
+    // The main window's own activation, if it is the window that came back, comes first.
+    QTimer::singleShot(0, this, [this] { session_->programReturned(); });
+  });
   const auto logEntry = [](const QString& op, const QString& text) { AddLogEntry(op, text); };
   accounts_ = std::make_unique<UserAccounts>(startup_.database->db(), SystemClock::instance(), logEntry);
   session_ = std::make_unique<MainSession>(state_, *accounts_, paths_.root(), FileVersionText(), logEntry);
@@ -175,13 +186,23 @@ void TLoginFrm::openWorkWindow(WorkWindow which) {
       window.exec();
       break;
     }
-    case WorkWindow::ClinicalAnalysis: notBuiltYet("临床检查数据分析"); break;
+    case WorkWindow::ClinicalAnalysis: {
+      TCliniExamFrm2 window(startup_.database->db(), paths_, startup_.settings, prompter_, state_.loginUser, this);
+      window.exec();
+      break;
+    }
     case WorkWindow::ProductAnalysis: notBuiltYet("器械检查数据分析"); break;
     case WorkWindow::None: break;
   }
 }
 
 void TLoginFrm::firstWorkButton() {
+  // Without its window a product acquisition must not search the ports nor use up the run's
+  // one acquisition.
+  if (state_.workMode == WorkMode::Product) {
+    notBuiltYet("器械检查数据采集");
+    return;
+  }
   pendingAcquisition_ = session_->startAcquisition();
   applyControls();
   search_.start();

@@ -82,3 +82,18 @@ TEST_F(MainSessionTest, SearchLocksTheWindowAndOneAcquisitionPerRun) {
   EXPECT_FALSE(session.controls().firstEnabled);
   EXPECT_TRUE(session.controls().secondEnabled);
 }
+
+// Coming back from another program is no activation of this one: no entry, and the raw-reply
+// switch stays as it was; the next activation of its own writes the entry again.
+TEST_F(MainSessionTest, ReturningFromAnotherProgramWritesNothing) {
+  session.activated();
+  state.rawReplyLogging = true;
+  session.programLeft();
+  session.activated();
+  EXPECT_TRUE(state.rawReplyLogging);
+  session.programLeft();
+  session.programReturned();  // came back to another window of the program
+  session.activated();        // a work window closed
+  EXPECT_FALSE(state.rawReplyLogging);
+  EXPECT_EQ(texts(), QStringList({"进入软件！", "进入软件！"}));
+}

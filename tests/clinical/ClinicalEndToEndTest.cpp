@@ -1,7 +1,7 @@
 // A whole clinical run against the simulated tube reader at a small time scale: glucan samples
-// of known concentrations go from the tube table to stored rows and a raw-data file, while the
-// instrument misses two answers, one tube is pulled early and one stands in a well the table
-// does not name.
+// of known concentrations go from the tube table to stored rows and a raw-data file, while one
+// tube is pulled early, one stands in a well the table does not name, and the line has the
+// faults of a real one (lost, garbled and cut answers).
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -9,12 +9,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <cmath>
 
-#include "../instrument/SimulatedInstrument.h"
 #include "QtPrinters.h"
+#include "ClinicalWindowSetup.h"
 #include "StoredCurves.h"
-#include "TempDataFolder.h"
 #include "base/NarrowText.h"
 #include "base/Prompter.h"
 #include "base/RunState.h"
@@ -48,7 +48,7 @@ struct Planned {
 };
 const std::vector<Planned> kPlan = {{1, 2, 20}, {3, 2, 80}, {5, 2, 200}, {7, 1, 50}};
 
-QString Scenario() {
+QString Scenario(const QString& faults) {
   QString ini = "[instrument]\nserial=RVD-1801-0001\nmodules=4\nheader=1\nclock=readings\n"
                 "[temperature]\npoints=0:37.0\n[curves]\nglucan=3.6 -0.45\n";
   for (const Planned& p : kPlan)
@@ -57,12 +57,10 @@ QString Scenario() {
                  .arg(p.tube + j)
                  .arg(kBaseline)
                  .arg(p.pgPerMl);
-  // Pulled after 20 minutes; a tube for 10 minutes in well 10, which no sample names; the
-  // 100th and 101st readings answers lost.
+  // Pulled after 20 minutes; a tube for 10 minutes in well 10, which no sample names.
   ini += "[well.8]\nbaseline=3000\ncurve=glucan\nconc=20\nslope=0.2\nremove=1200\n"
-         "[well.10]\nbaseline=3000\ncurve=glucan\nconc=20\nslope=0.2\nremove=600\n"
-         "[fault.1]\nkind=silent\ncommand=4\nfrom=100\ncount=2\n";
-  return ini;
+         "[well.10]\nbaseline=3000\ncurve=glucan\nconc=20\nslope=0.2\nremove=600\n";
+  return ini + faults;
 }
 
 double Onset95(double pgPerMl) { return std::pow(10.0, kSimA + kSimB * std::log10(pgPerMl)); }
@@ -73,11 +71,17 @@ double SimRelative(double pgPerMl, double seconds) {
 }
 
 // The answer (1-based) each stored reading of a well came from: the first later answer that
-// carries its value. Shorter than the readings when one of them was never sent.
-std::vector<int> SourceAnswers(const Readings& stored, const SimulatedInstrument::Sent& sent, int well) {
+// carries its value. Shorter than the readings when one of them was never sent. A reading
+// carried over a lost slot (`gaps`) came from no answer: it stands one answer after the last.
+std::vector<int> SourceAnswers(const Readings& stored, const SimulatedInstrument::Sent& sent, int well,
+                               const std::vector<int>& gaps) {
   std::vector<int> sources;
   qsizetype answer = 0;
   for (int k = 1; k <= stored.count(); ++k) {
+    if (std::find(gaps.begin(), gaps.end(), k) != gaps.end()) {
+      sources.push_back(sources.empty() ? 1 : sources.back() + 1);
+      continue;
+    }
     while (answer < sent.readings.size() && sent.readings[answer][well - 1] != stored.at(k)) ++answer;
     if (answer == sent.readings.size()) break;
     sources.push_back(int(++answer));
@@ -101,7 +105,7 @@ Onset Expected90(double pgPerMl, const std::vector<int>& sources) {
   const double crossing = Onset95(pgPerMl) + std::log(drop / 0.05) / perSecond;
   size_t before = 1;  // the last reading taken before the crossing
   while (before < sources.size() && 10.0 * sources[before] <= crossing) ++before;
-  EXPECT_EQ(sources.at(before), sources[before - 1] + 1) << "an answer lost across the crossing";
+  EXPECT_LE(sources.at(before), sources[before - 1] + 1) << "an answer lost across the crossing";
   const int lost = sources[before - 1] - int(before);
   // Whole readings are up to 0.5 off, their baseline too, so reading − 0.9·baseline is up to
   // 0.95 off; the curve falls kBaseline·drop·perSecond a second there. The onset is rounded
@@ -123,25 +127,12 @@ double Crossing90(const Readings& r) {
 
 double ConcentrationAt(double seconds) { return 1000 * std::pow(10.0, (std::log10(seconds) - kCurveA) / kCurveB); }
 
-class ClinicalEndToEnd : public ::testing::Test {
+class ClinicalEndToEndBase : public ClinicalWindowSetup {
  protected:
-  ClinicalEndToEnd()
-      : sim(Scenario(), kScale), database(folder.paths()), log(folder.paths().logDatabase()), serial(state) {
-    setTimeScaleForTesting(kScale);
-    qputenv("TUBALYX_COM1", sim.device().toLocal8Bit());
-    ConfigureTextLogs(folder.paths().databaseFolder());
-    InstallOperationLog(&log);
-    folder.paths().createFolders();
-    database.start();
+  explicit ClinicalEndToEndBase(const QString& faults)
+      : ClinicalWindowSetup(Scenario(faults), kScale, "RVD-1801-0001") {
     StoreKineticCurves(database.db(), kGlucanItem, "BG1801", QString::number(kCurveA), QString::number(kCurveB),
                        "0.000001");
-    state.loginUser = "王";
-    state.instrumentPort = 1;
-    state.instrumentSerial = "RVD-1801-0001";
-  }
-  ~ClinicalEndToEnd() override {
-    InstallOperationLog(nullptr);
-    setTimeScaleForTesting(1);
   }
 
   template <typename T>
@@ -149,47 +140,62 @@ class ClinicalEndToEnd : public ::testing::Test {
     return w.findChild<T*>(QString::fromUtf8(name));
   }
 
-  SimulatedInstrument sim;
-  TempDataFolder folder;
-  ResultsDatabase database;
-  OperationLog log;
-  RunState state;
-  SiteSettings settings;
-  ScriptedPrompter prompter;
-  SerialLink serial;
+  // Waits for the temperature, fills the planned samples and one for the tube pulled early,
+  // and clicks "开  始".
+  void fillAndStart(ui::TCliniExamFrm1& window) {
+    window.show();
+    ASSERT_TRUE(RunEventsUntil([&] { return window.startButton()->isEnabled(); }, 20000));
+    EXPECT_EQ(window.form().wellCount(), 32);
+    window.chooseItem(kGlucanItem);
+    field<QComboBox>(window, "样本品种")->setCurrentText("血浆");
+    field<QLineEdit>(window, "稀释倍数")->setText("1");
+    for (const Planned& p : kPlan) {
+      field<QSpinBox>(window, "管号")->setValue(p.tube);
+      field<QSpinBox>(window, "平行管数")->setValue(p.tubes);
+      field<QComboBox>(window, "姓名")->setCurrentText(QString("样%1").arg(p.tube));
+      ASSERT_TRUE(window.fillSingle()) << prompter.asked.join('|').toStdString();
+    }
+    field<QSpinBox>(window, "管号")->setValue(8);
+    field<QComboBox>(window, "姓名")->setCurrentText("拔出");
+    ASSERT_TRUE(window.fillSingle());
+    QTest::mouseClick(window.startButton(), Qt::LeftButton);
+  }
+  bool runToItsEnd(ui::TCliniExamFrm1& window) {
+    return RunEventsUntil([&] { return window.session().state() == AcquisitionSession::State::Ended; }, 240000);
+  }
 };
 
-TEST_F(ClinicalEndToEnd, KnownConcentrationsAreStoredWithTheirReadings) {
+struct LineFaults {
+  const char* what;
+  const char* faults;
+  const char* errorLine;  // what the error log must show; empty: nothing to show
+};
+
+void PrintTo(const LineFaults& c, std::ostream* os) { *os << c.what; }
+
+class ClinicalEndToEnd : public ClinicalEndToEndBase, public ::testing::TestWithParam<LineFaults> {
+ protected:
+  ClinicalEndToEnd() : ClinicalEndToEndBase(GetParam().faults) {}
+};
+
+// Whatever the line does, every sample is stored once, with readings that keep their place in
+// time: the onset times are those of the same run without faults, to within rounding.
+TEST_P(ClinicalEndToEnd, KnownConcentrationsAreStoredWithTheirReadings) {
   ASSERT_TRUE(sim.started());
   ui::TCliniExamFrm1 window(database.db(), folder.paths(), state, settings, prompter, serial);
-  window.activate();
-  ASSERT_TRUE(RunEventsUntil([&] { return window.startButton()->isEnabled(); }, 20000));
-  EXPECT_EQ(window.form().wellCount(), 32);
-
-  window.chooseItem(kGlucanItem);
-  field<QComboBox>(window, "样本品种")->setCurrentText("血浆");
-  field<QLineEdit>(window, "稀释倍数")->setText("1");
-  for (const Planned& p : kPlan) {
-    field<QSpinBox>(window, "管号")->setValue(p.tube);
-    field<QSpinBox>(window, "平行管数")->setValue(p.tubes);
-    field<QComboBox>(window, "姓名")->setCurrentText(QString("样%1").arg(p.tube));
-    ASSERT_TRUE(window.fillSingle()) << prompter.texts().join('|').toStdString();
-  }
-  field<QSpinBox>(window, "管号")->setValue(8);
-  field<QComboBox>(window, "姓名")->setCurrentText("拔出");
-  ASSERT_TRUE(window.fillSingle());
-
-  window.startRun();
-  ASSERT_TRUE(RunEventsUntil([&] { return !window.stopButton()->isEnabled(); }, 240000))
-      << "readings answers: " << sim.sent().readings.size() << ", simulator running: " << sim.running();
-  EXPECT_TRUE(prompter.wasTold("采集时间到! "));
-  QStringList logged;
-  for (const LogEntry& entry : log.entriesNewestFirst()) logged << entry.text;
+  fillAndStart(window);
+  ASSERT_TRUE(runToItsEnd(window)) << "readings answers: " << sim.sent().readings.size()
+                                   << ", simulator running: " << sim.running();
+  // Told once the tick that ended the run has returned.
+  EXPECT_TRUE(RunEventsUntil([&] { return prompter.wasTold("采集时间到! "); }, 5000));
+  const QStringList logged = logTexts();
   EXPECT_TRUE(logged.contains("第8管试管拔出;"));
   EXPECT_TRUE(logged.contains("第10孔插管;"));
-  QFile errors(folder.paths().errorLog());
-  ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(NarrowText::decode(errors.readAll()).contains("发送4接收失败"));
+  if (*GetParam().errorLine) {
+    QFile errors(folder.paths().errorLog());
+    ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(NarrowText::decode(errors.readAll()).contains(GetParam().errorLine));
+  }
 
   const QList<CliniExamListRow> rows = LoadCliniExamList(database.db());
   ASSERT_EQ(rows.size(), int(kPlan.size()));
@@ -222,19 +228,72 @@ TEST_F(ClinicalEndToEnd, KnownConcentrationsAreStoredWithTheirReadings) {
     EXPECT_EQ(record[0], row["姓名"]);
     EXPECT_EQ(record[19], row["实测值"]);
     std::vector<int> sources;
+    int gapsAroundOnset = 0;
     for (int j = 0; j < planned->tubes; ++j) {
       const Readings stored = Readings::parse(record[21 + j]);
       EXPECT_EQ(stored.count(), 360);
-      sources = SourceAnswers(stored, sent, planned->tube + j);
+      const WellReadingTable& well = window.run().well(planned->tube + j);
+      gapsAroundOnset += well.gapsAroundOnset();
+      sources = SourceAnswers(stored, sent, planned->tube + j, well.gaps());
       ASSERT_EQ(int(sources.size()), stored.count()) << "a reading of tube " << planned->tube + j << " was never sent";
     }
     // Against the scenario: the instrument moves on with every readings answer, so the onset
     // is met to within rounding, and so is the known concentration through the stored curve.
-    const Onset expected = Expected90(planned->pgPerMl, sources);
+    // A slot lost around the onset (a busy computer) may move it by one reading step.
+    Onset expected = Expected90(planned->pgPerMl, sources);
+    if (gapsAroundOnset > 0) expected.bound += kReadingSeconds;
     EXPECT_NEAR(meanTime, expected.seconds, expected.bound);
     EXPECT_NEAR(measured, ConcentrationAt(expected.seconds),
                 ConcentrationAt(expected.seconds - expected.bound) - ConcentrationAt(expected.seconds) + 0.051);
   }
+}
+
+
+INSTANTIATE_TEST_SUITE_P(
+    LineFaults, ClinicalEndToEnd,
+    ::testing::Values(
+        LineFaults{"TwoReadingsAnswersLost", "[fault.1]\nkind=silent\ncommand=4\nfrom=100\ncount=2\n", "发送4接收失败"},
+        LineFaults{"EveryFifthAnswerGarbled", "[fault.1]\nkind=garble\ncommand=4\nfrom=5\nevery=5\ncount=0\n",
+                   "发送4接收失败"},
+        LineFaults{"FirstAnswerCutAtASegment", "[fault.1]\nkind=split\ncommand=4\nfrom=1\natSegment=1\ngap=300\n", ""}),
+    [](const ::testing::TestParamInfo<LineFaults>& info) { return std::string(info.param.what); });
+
+class UnattendedStoreFailure : public ClinicalEndToEndBase, public ::testing::Test {
+ protected:
+  // A tube no sample names keeps the run going past the samples' own time.
+  UnattendedStoreFailure() : ClinicalEndToEndBase("[well.11]\nbaseline=3000\n") {}
+};
+
+// Nobody is at the instrument: the raw-data file cannot be written, and each box that says so
+// stands open for a minute. Polling goes on behind every box, and each sample gets exactly one
+// row.
+TEST_F(UnattendedStoreFailure, EverySampleIsStoredOnceAndPollingGoesOn) {
+  ASSERT_TRUE(sim.started());
+  ui::TCliniExamFrm1 window(database.db(), folder.paths(), state, settings, prompter, serial);
+  fillAndStart(window);
+  ASSERT_TRUE(RunEventsUntil([&] { return window.store().rawDataFile() != nullptr; }, 5000));
+  // A folder where the file and its retries would go: no one can write there, not even root.
+  const QString path = window.store().rawDataFile()->path();
+  QDir().mkpath(path);
+  for (int retry = 1; retry <= 9; ++retry) QDir().mkpath(QString(path).replace(".dat", QString("@%1.dat").arg(retry)));
+  QList<int> cyclesAtOpen, cyclesAtClose;
+  prompter.openForMs = 60000;
+  prompter.opened = [&](const QString&) { cyclesAtOpen << window.run().cycleCount(); };
+  prompter.closed = [&](const QString&) { cyclesAtClose << window.run().cycleCount(); };
+  ASSERT_TRUE(runToItsEnd(window));
+  prompter.openForMs = 0;
+  RunEventsUntil([&] { return prompter.wasTold("采集时间到! "); }, 20000);
+
+  const QList<CliniExamListRow> rows = LoadCliniExamList(database.db());
+  QStringList names;
+  for (const CliniExamListRow& row : rows) names << row["姓名"];
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"样1", "样3", "样5", "样7"}));
+  EXPECT_EQ(prompter.asked.filter("原始数据未能写入").size(), int(kPlan.size()));
+  // Every box that stood open during the run saw the slots go on: six in a minute.
+  ASSERT_FALSE(cyclesAtClose.isEmpty());
+  for (int i = 0; i < cyclesAtClose.size(); ++i)
+    if (window.run().cycleCount() > cyclesAtClose[i]) EXPECT_GE(cyclesAtClose[i] - cyclesAtOpen[i], 5) << i;
 }
 
 }  // namespace

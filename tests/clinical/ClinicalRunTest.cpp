@@ -2,6 +2,8 @@
 
 #include "QtPrinters.h"
 
+#include <utility>
+
 #include "RunFixture.h"
 #include "clinical/ClinicalRun.h"
 
@@ -47,13 +49,33 @@ TEST(WellReadingTable, FullTableCarriesItsOffsetAndNegativesRead100) {
   EXPECT_EQ(low.at(22), 100);
 }
 
+TEST(WellReadingTable, LostSlotsCarryTheLastReadingAndAreCounted) {
+  WellReadingTable t = TableOf({{20, 1000}});
+  t.carryForward(kFullRunReadings);
+  t.carryForward(kFullRunReadings);
+  t.addReading(970, kFullRunReadings);  // a real drop after a gap is no step to be taken off
+  t.addReading(969, kFullRunReadings);
+  t.addReading(968, kFullRunReadings);
+  EXPECT_EQ(t.count(), 25);
+  EXPECT_EQ(t.at(22), 1000);
+  EXPECT_EQ(t.at(23), 970);
+  EXPECT_EQ(t.offset(), 0);
+  EXPECT_EQ(t.gaps(), (std::vector<int>{21, 22}));
+  WellReadingTable empty;
+  empty.carryForward(kFullRunReadings);
+  EXPECT_EQ(empty.count(), 0);
+}
+
 class RecordingJudge : public SampleJudge {
  public:
   QString liveResult(const RunSample&) override { return "live"; }
   QString store(const RunSample& s) override {
     stored.push_back({s.record[1], s.tubes[0].count(), s.tubes[1].count(), ticks});
+    // What a message box shown here would do: the next tick runs inside it.
+    if (duringStore) std::exchange(duringStore, nullptr)();
     return "stored";
   }
+  std::function<void()> duringStore;
   struct Stored {
     QString name;
     int count1, count2, atTick;
@@ -82,7 +104,12 @@ class ClinicalRunTest : public RunFixtureBase, public ::testing::Test {
     run.start();
     for (int q = 1; q <= maxCycles; ++q) {
       judge.ticks = q;
-      if (run.tick() == ClinicalRun::TickOutcome::TimeUp) return q;
+      if (run.timeIsUp()) {
+        run.runEnds(RunEnd::TimeUp);
+        return q;
+      }
+      run.tickPass();
+      for (int lost = 0; lost < lostPerCycle(q); ++lost) run.slotLost();
       CycleData cycle;
       cycle.temperatureDigits = "370";
       for (const Tube& t : tubes) {
@@ -90,11 +117,12 @@ class ClinicalRunTest : public RunFixtureBase, public ::testing::Test {
         cycle.present[t.well - 1] = true;
         cycle.readings[t.well - 1] = t.curve(run.readingCount(t.well) + 1);
       }
-      run.applyCycle(cycle);
+      run.cycleCompleted(cycle);
     }
     return maxCycles;
   }
 
+  std::function<int(int cycle)> lostPerCycle = [](int) { return 0; };
   RecordingJudge judge;
   ClinicalRun run;
 };
@@ -147,12 +175,12 @@ TEST_F(ClinicalRunTest, PulledTubeStartsAgainAndIsLogged) {
   CycleData in;
   in.present[9] = true;
   in.readings[9] = 1000;
-  for (int i = 0; i < 30; ++i) run.applyCycle(in);
+  for (int i = 0; i < 30; ++i) run.cycleCompleted(in);
   CycleData out;
-  run.applyCycle(out);
+  run.cycleCompleted(out);
   EXPECT_EQ(run.readingCount(10), 0);
   in.readings[9] = 1500;
-  run.applyCycle(in);
+  run.cycleCompleted(in);
   EXPECT_EQ(run.readingCount(10), 1);
   EXPECT_EQ(run.well(10).at(1), 1500);
   const QStringList logs = logTexts();
@@ -163,11 +191,63 @@ TEST_F(ClinicalRunTest, PulledTubeStartsAgainAndIsLogged) {
 TEST_F(ClinicalRunTest, StopAskedAndRefused) {
   run.start();
   prompter.answerQuestions({false, true});
-  EXPECT_FALSE(run.requestStop());
+  EXPECT_FALSE(run.confirmStop());
   EXPECT_TRUE(run.running());
-  EXPECT_TRUE(run.requestStop());
+  EXPECT_TRUE(run.confirmStop());
+  run.runEnds(RunEnd::UserStop);
   EXPECT_FALSE(run.running());
   EXPECT_EQ(logTexts(), QStringList{"点击采集停止！"});
+  EXPECT_EQ(prompter.texts(), QStringList({"真的要停止数据采集吗? ", "真的要停止数据采集吗? "}));
+}
+
+// A message raised while a sample is stored may let the next tick run before it returns (a
+// box's own event loop): the sample is already cleared then and is never stored twice.
+TEST_F(ClinicalRunTest, SampleIsStoredOnceWhateverRunsDuringItsStore) {
+  fill(1, "甲", kGlucanItem, 1);
+  judge.duringStore = [this] { run.tickPass(); };
+  runCycles({{1, 1, Falling}}, 1000);
+  ASSERT_EQ(judge.stored.size(), 1u);
+  EXPECT_EQ(table.cell(1, TubeColumn::Result), "live");
+}
+
+// Lost slots keep their place in time: a sample is stored at the same tick as without them,
+// and one with more than a few lost slots around its onset says so in the table.
+TEST_F(ClinicalRunTest, LostSlotsKeepTheirPlaceAndMarkTheSample) {
+  fill(1, "甲", kGlucanItem, 1);
+  fill(2, "乙", kGlucanItem, 1);
+  // Well 2's curve falls from reading 100 on; around it, every other slot is lost.
+  lostPerCycle = [](int q) { return q >= 90 && q <= 110 && q % 3 == 0 ? 1 : 0; };
+  runCycles({{1, 1, [](int) { return 1000; }}, {2, 1, Falling}}, 1000);
+  ASSERT_EQ(judge.stored.size(), 2u);
+  // Every slot, lost or not, moved the wells on: the 360th reading came after 360 slots.
+  EXPECT_EQ(judge.stored[0].atTick, 361 - 7);
+  EXPECT_EQ(judge.stored[0].count1, 360);
+  EXPECT_EQ(run.well(2).gaps().size(), 7u);
+  EXPECT_EQ(table.cell(1, TubeColumn::Result), "stored (读数有缺失)");  // a curve that never fell
+  EXPECT_EQ(table.cell(2, TubeColumn::Result), "live (读数有缺失)");
+}
+
+// While the instrument cannot be reached, the samples that wait for it say so; nothing is
+// carried until it answers again.
+TEST_F(ClinicalRunTest, SamplesWaitingForTheInstrumentAreShown) {
+  fill(1, "甲", kGlucanItem, 1);
+  fill(3, "乙", kGlucanItem, 1);
+  runCycles({{1, 1, [](int) { return 1000; }}}, 20);
+  run.linkChanged(false);
+  run.slotLost();
+  run.tickPass();
+  EXPECT_EQ(table.cell(1, TubeColumn::Result), kWaitingText);
+  EXPECT_EQ(table.cell(3, TubeColumn::Result), "");  // no tube yet: nothing to wait for
+  EXPECT_EQ(run.readingCount(1), 20);
+  run.linkChanged(true);
+  EXPECT_EQ(table.cell(1, TubeColumn::Result), "");
+  CycleData cycle;
+  cycle.present[0] = true;
+  cycle.readings[0] = 990;
+  run.cycleCompleted(cycle);
+  EXPECT_EQ(run.readingCount(1), 22);
+  EXPECT_EQ(run.well(1).at(21), 1000);
+  EXPECT_EQ(run.elapsedText(), "00:03:40");
 }
 
 }  // namespace

@@ -40,6 +40,13 @@ TEST(CurveDisplay, CurveStartsAtReading15AndEndsAtAZeroedReading) {
   canvas.clear();
   DrawWellCurve(canvas, 4, t, false);
   EXPECT_TRUE(canvas.calls().isEmpty());  // a stored sample's baseline is 0
+
+  // Below 40 % a curve stays on the time axis instead of running over its labels.
+  std::vector<std::int32_t> deep(19, 1000);
+  deep.push_back(100);
+  canvas.clear();
+  DrawWellCurve(canvas, 4, Table(deep), false);
+  EXPECT_EQ(canvas.callsOf("line").last(), "line 58,80 59,500");
 }
 
 TEST(CurveDisplay, AxesAndTemperatureStrip) {
@@ -48,6 +55,9 @@ TEST(CurveDisplay, AxesAndTemperatureStrip) {
   EXPECT_EQ(plot.calls().first(), "fill 0,0 729x530 #ece9d8");
   EXPECT_TRUE(plot.calls().contains("text 91,505 7.5"));
   EXPECT_TRUE(plot.calls().contains("text 685,179 85%"));
+  // The threshold labels are black, their lines red.
+  const QStringList calls = plot.calls();
+  EXPECT_EQ(calls.at(calls.indexOf("text 685,179 85%") - 1), "pen #000000 1");
   EXPECT_TRUE(plot.calls().contains("line 30,185 690,185"));
 
   RecordingCanvas strip;
@@ -75,7 +85,7 @@ TEST_F(WellGridTest, MarkersAndColours) {
     CycleData cycle;
     for (int w = 1; w <= 4; ++w) cycle.present[w - 1] = true;
     cycle.readings = {1000, q == 2 ? 200 : 1000, 1000 + 20 * std::max(q - 16, 0), 1000};  // well 3 rises
-    run.applyCycle(cycle);
+    run.cycleCompleted(cycle);
   }
   const WellMarkers markers = ComputeWellMarkers(run, table);
   EXPECT_EQ(markers.text[0], "B");
@@ -83,6 +93,18 @@ TEST_F(WellGridTest, MarkersAndColours) {
   EXPECT_EQ(markers.text[2], "L*");
   EXPECT_EQ(markers.text[3], "");  // no item in the table
   EXPECT_TRUE(markers.tooTurbid);
+  // A stored sample (item cleared, readings zeroed) keeps a normal cell, not "no data".
+  for (int q = 21; q <= 360; ++q) {
+    CycleData cycle;
+    cycle.present[0] = true;
+    cycle.readings[0] = 1000;
+    run.cycleCompleted(cycle);
+  }
+  run.tickPass();
+  ASSERT_EQ(table.cell(1, TubeColumn::Item), "");
+  EXPECT_EQ(ComputeWellMarkers(run, table).text[0], kStoredMarker);
+  EXPECT_EQ(WellCellColour(kStoredMarker, 1, 1, 32), QColor(0, 128, 0));
+  EXPECT_EQ(WellCellColour("B", 1, 1, 32), QColor(0, 128, 0));
 
   EXPECT_EQ(WellCellColour("B**", 1, 2, 32), QColor(Qt::black));
   EXPECT_EQ(WellCellColour("l*", 1, 3, 32), QColor(Qt::red));

@@ -243,11 +243,31 @@ TEST(ReagentLots, SingleTubeKitsAndThe95Curve) {
   plain.b = BlockScramble("-1.5");
   EXPECT_EQ(ParallelCountForKit({plain}), 2);
   EXPECT_EQ(ParallelCountForKit({}), 2);
+  // A correlation that decodes to nothing (a stored "-1") marks no kit: "" is in every text.
+  for (const QString& nothing : {QString("-1"), EncodeLot("")}) {
+    CliniExamStdRow unmarked = marked;
+    unmarked.correlation = nothing;
+    EXPECT_EQ(ParallelCountForKit({unmarked}), 2) << nothing.toStdString();
+  }
 
   EXPECT_TRUE(KitHas95Curve({marked}, "LPS170501", kEndotoxinItem));
   EXPECT_FALSE(KitHas95Curve({marked}, "LPS170501", "真菌葡聚糖"));
   CliniExamStdRow textThreshold = Curve("LPS9", kEndotoxinItem, "x", "");
   EXPECT_TRUE(KitHas95Curve({textThreshold}, "LPS9", kEndotoxinItem));
+}
+
+// The batch's last sample number follows the parallel count only when the count changes.
+TEST(SetupForm, BatchEndKeptUnlessTheParallelCountChanges) {
+  SetupForm form;
+  form.setWellCount(32);
+  EXPECT_EQ(form.batch.last, 16);
+  form.batch.last = 7;
+  form.chooseItem(kEndotoxinItem, "血浆");
+  form.chooseLipoLot("LPS1705");
+  form.setParallel(2);
+  EXPECT_EQ(form.batch.last, 7);
+  form.setParallel(1);
+  EXPECT_EQ(form.batch.last, 32);
 }
 
 TEST(PickListFiles, SavedWithCurrentFirstAndGlucanKindRemembered) {

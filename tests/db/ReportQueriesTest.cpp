@@ -83,7 +83,7 @@ TEST_F(ReportQueriesTest, QualityControlRowsAreTheLotsPositiveControls) {
 TEST_F(ReportQueriesTest, TheUpgradeAddsTheReportIndexesOnce) {
   Database& db = results.db();
   EXPECT_FALSE(CreateReportIndexes(db));
-  db.exec("DROP INDEX CliniExamList_TestTime");
+  db.exec("DROP INDEX CliniExamList_LotTestTime");
   EXPECT_TRUE(CreateReportIndexes(db));
   Statement plan = db.prepare("EXPLAIN QUERY PLAN SELECT * FROM CliniExamList WHERE \"试剂批号\" = 'L1' AND "
                                "\"送检日期\" >= '2017-05' AND \"送检日期\" < '2017-06'");

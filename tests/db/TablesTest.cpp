@@ -106,3 +106,42 @@ TEST_F(TablesTest, ResultsAreFilteredByBoundValues) {
   EXPECT_THROW(InsertCliniExamList(db(), {{"姓名; DROP TABLE UserList", "x"}}), SqliteError);
   EXPECT_THROW(LoadCliniExamList(db(), {{"NoSuchColumn", "x"}}), SqliteError);
 }
+
+// The analysis window selects one run by the prefix of its test time: a time holding "%", "_"
+// or a quote must select its own rows only, and the index must serve the selection.
+TEST_F(TablesTest, TestTimePrefixSelectsExactlyItsRun) {
+  const QStringList times = {"2017-05-12_10:23:45", "2017-05-12_10%23", "2017-05-12_10_23", "2017-05-12_10'23",
+                             "2017-05-12_10:23:45@1", ""};
+  for (const QString& time : times) InsertCliniExamList(db(), {{"送检日期", time}, {"姓名", time}});
+  InsertCliniExamList(db(), {{"送检日期", "2017-05-12_10:23:45"}, {"姓名", "second"}});
+
+  using Match = CliniExamListFilter::Match;
+  const auto selected = [&](const QString& time) {
+    QStringList names;
+    for (const CliniExamListRow& row : LoadCliniExamList(db(), {{"送检日期", time, Match::Prefix}})) names << row["姓名"];
+    return names;
+  };
+  EXPECT_EQ(selected("2017-05-12_10%23"), QStringList{"2017-05-12_10%23"});
+  EXPECT_EQ(selected("2017-05-12_10_23"), QStringList{"2017-05-12_10_23"});
+  EXPECT_EQ(selected("2017-05-12_10'23"), QStringList{"2017-05-12_10'23"});
+  EXPECT_EQ(selected("2017-05-12_10:23:45"), QStringList({"2017-05-12_10:23:45", "2017-05-12_10:23:45@1", "second"}));
+  EXPECT_EQ(LoadCliniExamIds(db(), {{"送检日期", "2017-05-12_10:23:45", Match::Prefix}}, true), QList<qint64>({7, 5, 1}));
+
+  EXPECT_EQ(LoadCliniExamTestTimes(db()),
+            QStringList({"2017-05-12_10_23", "2017-05-12_10:23:45@1", "2017-05-12_10:23:45", "2017-05-12_10'23",
+                         "2017-05-12_10%23"}));
+
+  Statement plan = db().prepare("EXPLAIN QUERY PLAN SELECT Clini_ID FROM CliniExamList WHERE \"送检日期\" >= ?1 AND "
+                                "\"送检日期\" < ?2");
+  QString detail;
+  while (plan.step()) detail += plan.text(plan.columnCount() - 1);
+  EXPECT_TRUE(detail.contains("CliniExamList_送检日期")) << detail.toStdString();
+}
+
+TEST_F(TablesTest, ClearingReadingStringsKeepsTheSequenceNumber) {
+  const qint64 id = InsertCliniExamList(db(), {{"数据串1", "1 2 "}, {"数据串2", "3 4 "}, {"数据串3", "007"}});
+  ClearCliniExamReadingStrings(db(), {id});
+  const CliniExamListRow row = LoadCliniExamList(db()).value(0);
+  EXPECT_EQ(row["数据串1"] + row["数据串2"], "");
+  EXPECT_EQ(row["数据串3"], "007");
+}

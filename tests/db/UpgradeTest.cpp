@@ -63,6 +63,7 @@ TEST(ResultsUpgrade, OlderDatabaseReachesTheCurrentLayoutWithEveryRowIntact) {
   EXPECT_FALSE(report.created);
   EXPECT_TRUE(report.upgradeSteps.contains("DELETE FROM CliniExamStd"));
   EXPECT_TRUE(report.upgradeSteps.contains("InstruReportHead: Modify2 added"));
+  EXPECT_TRUE(report.upgradeSteps.contains("CliniExamList: index on 送检日期 added"));
   Database& db = results.db();
 
   for (const TableDef& table : ResultsTables()) {

@@ -32,12 +32,17 @@ class Cycle : public Machines {
  protected:
   Cycle() { cycle.start(); }
 
+  // A chunk from the instrument, as the serial link hands it to the reply text and the cycle.
+  void answer(const QString& chunk) {
+    reply(chunk);
+    cycle.receive(chunk);
+  }
   // Sends "2"; answers it; examines; answers "4"; examines; answers "6"; examines.
   void runGoodCycle(const QString& readings, const QString& presence) {
     cycle.start();
     cycle.tick();
-    for (const QString& answer : {kTemperature, readings, presence}) {
-      reply(answer);
+    for (const QString& a : {kTemperature, readings, presence}) {
+      answer(a);
       cycle.tick();
     }
   }
@@ -54,13 +59,13 @@ TEST_F(Cycle, GoodCycleSendsTwoFourSixAndHandsOverTheThreeAnswers) {
   state.rawReplyLogging = true;
   cycle.tick();
   EXPECT_EQ(cycle.intervalMs(), 800);
-  reply(kTemperature);
+  answer(kTemperature);
   cycle.tick();
   EXPECT_EQ(cycle.intervalMs(), 5000);
-  reply(readings);
+  answer(readings);
   cycle.tick();
   EXPECT_EQ(cycle.intervalMs(), 1500);
-  reply(PresenceReply("10" + QString(126, u'0')));
+  answer(PresenceReply("10" + QString(126, u'0')));
   cycle.tick();
 
   EXPECT_EQ(sink.sent, "246");
@@ -73,101 +78,151 @@ TEST_F(Cycle, GoodCycleSendsTwoFourSixAndHandsOverTheThreeAnswers) {
   EXPECT_EQ(d.readings[127], 1127);
   EXPECT_TRUE(d.present[0]);
   EXPECT_FALSE(d.present[1]);
+  EXPECT_EQ(logs.errorLines(), QStringList());
   EXPECT_EQ(logs.rawReplies(), (QStringList{kTemperature, readings, d.presenceAnswer}));
-  EXPECT_TRUE(logs.errorLines().isEmpty());
 }
 
-TEST_F(Cycle, ClinicalWaitsOnAWrongAnswerWithoutResendingAndTakesTheLateOne) {
-  cycle.tick();
-  reply(kTemperature);
-  cycle.tick();
-  reply(readings.chopped(1));  // cut before its "*": the rest is still on the way
-  cycle.tick();
-  cycle.tick();
-  EXPECT_EQ(cycle.state(), 3);
-  reply(readings);  // the whole answer arrived late
-  cycle.tick();
-  reply(presence);
-  cycle.tick();
-  EXPECT_EQ(sink.sent, "246");
-  EXPECT_EQ(completed.size(), 1);
-  EXPECT_EQ(logs.errorLines(), (QStringList{"发送4接收失败", "发送4接收失败"}));
+// Pieces are put together until the final "*", however long the pause between them: a short
+// pause costs nothing, a long one only a repeated question, whose answer is then passed over.
+TEST_F(Cycle, AnswerInPiecesIsJoinedWhateverThePause) {
+  for (const int looks : {2, 12}) {
+    SCOPED_TRACE(looks);
+    LogFolder fresh;
+    sink.sent.clear();
+    completed.clear();
+    cycle.start();
+    cycle.tick();
+    answer(kTemperature);
+    cycle.tick();
+    answer(readings.left(420));
+    for (int i = 0; i < looks; ++i) cycle.tick();  // 250 ms apart
+    EXPECT_EQ(cycle.state(), 3);
+    answer(readings.mid(420));
+    cycle.tick();
+    EXPECT_EQ(cycle.state(), 4);
+    answer(readings);  // the answer to the repeated question, late
+    answer(presence);
+    cycle.tick();
+    ASSERT_EQ(completed.size(), 1);
+    EXPECT_EQ(completed.first().readings[127], 1127);
+    EXPECT_EQ(completed.first().readingsAnswer, readings);
+    EXPECT_EQ(sink.sent, looks < 6 ? "246" : "2446");
+    EXPECT_EQ(fresh.errorLines(), looks < 6 ? QStringList() : QStringList{"发送4接收失败"});
+  }
 }
 
-TEST_F(Cycle, WrongAnswersOfEachStepWriteTheirErrorLine) {
+// A whole answer that is wrong is asked for again at once (the instrument answers in well under
+// a second), and the good answer to the repeated question completes the same cycle.
+TEST_F(Cycle, WrongAnswerIsAskedForAgainWithinTheCycle) {
+  const QString garbled = QString(readings).replace(200, 1, u'x');
   const struct {
     int answered;  // good answers before the bad one
     QString bad;
     const char* line;
-  } cases[] = {{0, "$TEMP01:3", "发送2接收失败"},
-               {1, ReadingsReply(16, true).mid(30), "发送4接收失败"},
-               {2, PresenceReply(QString(127, u'1')), "发送6接收失败"}};
+  } cases[] = {{0, "$TEMP01:3C#*", "发送2接收失败"},
+               {1, garbled, "发送4接收失败"},
+               {2, "x*", "发送6接收失败"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     LogFolder fresh;
+    sink.sent.clear();
+    completed.clear();
     cycle.start();
     cycle.tick();
-    const QString good[] = {kTemperature, readings};
+    const QString good[] = {kTemperature, readings, presence};
     for (int i = 0; i < c.answered; ++i) {
-      reply(good[i]);
+      answer(good[i]);
       cycle.tick();
     }
-    reply(c.bad);
+    answer(c.bad);
     cycle.tick();
     EXPECT_EQ(cycle.state(), c.answered + 2);
+    EXPECT_EQ(cycle.intervalMs(), MeasurementCycle::kLookAgainMs);
+    EXPECT_EQ(sink.sent, QByteArray("246").left(c.answered + 1) + QByteArray("246").mid(c.answered, 1));
     EXPECT_EQ(fresh.errorLines(), QStringList{c.line});
+    for (int i = c.answered; i < 3; ++i) {
+      answer(good[i]);
+      cycle.tick();
+    }
+    EXPECT_EQ(completed.size(), 1);
   }
-  EXPECT_TRUE(completed.isEmpty());
 }
 
-TEST_F(Cycle, AnswerOfAnotherShapeThanTheRunsFirstIsRefused) {
-  runGoodCycle(readings, presence);
-  // Cut exactly at a segment boundary: well-formed on its own, but it would move every
-  // reading eight wells down.
-  const QString tail = readings.mid(readings.indexOf(u'$', readings.indexOf(u'$', 1) + 1));
-  runGoodCycle(tail, presence);
-  EXPECT_EQ(completed.size(), 1);
+TEST_F(Cycle, SilenceIsMetByAskingAgain) {
+  cycle.tick();  // "2", looked at after 800 ms
+  for (int i = 0; i < 4; ++i) cycle.tick();  // 800 + 3 × 250 ms without a byte
+  EXPECT_EQ(sink.sent, "22");
+  EXPECT_EQ(logs.errorLines(), QStringList{"发送2接收失败"});
+  answer(kTemperature);
+  cycle.tick();
   EXPECT_EQ(cycle.state(), 3);
-  runGoodCycle(readings, PresenceReply(QString(64, u'1')));
+}
+
+// The shape of a readings answer comes from the module scan, not from the first answer: the
+// tail of an answer cut at a segment boundary is refused even as the run's first, and whole
+// answers are never refused for differing from it.
+TEST_F(Cycle, ReadingsMustCoverTheInstalledModules) {
+  cycle.setInstalledModules(16);
+  const QString tail = readings.mid(readings.indexOf(u'$', readings.indexOf(u'$', 1) + 1));
+  cycle.tick();
+  answer(kTemperature);
+  cycle.tick();
+  answer(tail);
+  cycle.tick();
+  EXPECT_EQ(cycle.state(), 3);
+  answer(readings);
+  cycle.tick();
+  answer(presence);
+  cycle.tick();
+  ASSERT_EQ(completed.size(), 1);
+  EXPECT_EQ(completed.first().readings[0], 1000);
+
+  // Four modules: four data segments and 32 flags are a whole answer. Flags that stop short
+  // of the installed wells are asked for again: a lost flag must not empty a well.
+  cycle.setInstalledModules(4);
+  runGoodCycle(ReadingsReply(4, false, 2000), PresenceReply("1010" + QString(27, u'0')));
   EXPECT_EQ(completed.size(), 1);
-  // The tail is looked at twice (its own step and the next), the half presence answer once.
-  EXPECT_EQ(logs.errorLines(), (QStringList{"发送4接收失败", "发送4接收失败", "发送6接收失败"}));
-  runGoodCycle(readings, presence);
-  EXPECT_EQ(completed.size(), 2);
-  EXPECT_EQ(completed.last().cycleNumber, 2);
+  EXPECT_EQ(cycle.state(), 4);
+  answer(PresenceReply("1010" + QString(28, u'0')));
+  cycle.tick();
+  ASSERT_EQ(completed.size(), 2);
+  EXPECT_EQ(completed.last().readings[31], 2031);
+  EXPECT_EQ(completed.last().readings[32], 0);
+  EXPECT_TRUE(completed.last().present[2]);
+  EXPECT_FALSE(completed.last().present[3]);
+
+  // Modules not known: the flags are taken as they come ("1,0,1,0,*" marks wells 1 and 3).
+  cycle.setInstalledModules(0);
+  runGoodCycle(readings, "1,0,1,0,*");
+  ASSERT_EQ(completed.size(), 3);
+  EXPECT_TRUE(completed.last().present[2]);
+  EXPECT_FALSE(completed.last().present[4]);
 }
 
 TEST_F(Cycle, ClinicalNotesACycleWhoseAnswersChangedLength) {
   runGoodCycle(readings, presence);
   runGoodCycle(ReadingsReply(16, true, 2000), presence);
-  const QString longer = "$TEMP01:372C#**";  // one character more than the first cycle
-  cycle.start();
-  cycle.tick();
-  for (const QString& answer : {longer, readings, presence}) {
-    reply(answer);
-    cycle.tick();
-  }
+  runGoodCycle(readings, presence + "*");  // one character more than the first cycle
   EXPECT_EQ(completed.size(), 3);  // the data are still used
   EXPECT_EQ(logs.errorLines(), QStringList{"第3次采集数据传输错误.长度不一致."});
 }
 
-TEST_F(Machines, ProductCycleFallsBackToTheTemperatureStepAfterAWrongReadingsAnswer) {
+TEST_F(Machines, ProductCycleAsksTheTemperatureWithItsOwnWaitAndAsksAgainForAWrongAnswer) {
   QList<CycleData> completed;
   MeasurementCycle cycle(AcquisitionKind::Product, state, sink, [&](const CycleData& d) { completed << d; });
+  const auto answer = [&](const QString& chunk) { cycle.receive(chunk); };
   cycle.start();
   cycle.tick();
   EXPECT_EQ(cycle.intervalMs(), 500);
-  reply(kTemperature);
+  answer("$TEMP01:xyzC#*");  // 13 characters are enough for the product window
   cycle.tick();
-  reply("$garbled");
+  answer("$garbled*");
   cycle.tick();
-  EXPECT_EQ(cycle.state(), 2);
-  reply(ReadingsReply(16, false));  // long enough to pass as a temperature: "4" goes again
-  cycle.tick();
+  EXPECT_EQ(cycle.state(), 3);
   EXPECT_EQ(sink.sent, "244");
-  reply(ReadingsReply(16, false));
+  answer(ReadingsReply(16, false));
   cycle.tick();
-  reply(PresenceReply(QString(128, u'0')));
+  answer(PresenceReply(QString(128, u'0')));
   cycle.tick();
   EXPECT_EQ(completed.size(), 1);
   EXPECT_EQ(logs.errorLines(), QStringList{"发送4接收失败"});
@@ -207,9 +262,11 @@ TEST_F(Machines, TemperatureWatchShowsOnceASecondAndStopsOnABadAnswer) {
   watch.tick();
   EXPECT_TRUE(watch.active());
   watch.tick();
+  watch.tick();  // no answer within the half second: asked again, nothing shown
+  watch.tick();
   reply("ERR");
   watch.tick();
-  EXPECT_EQ(sink.sent, "22");
+  EXPECT_EQ(sink.sent, "222");
   ASSERT_EQ(shown.size(), 2);
   EXPECT_EQ(shown[0].first.temperature, "37.2");
   EXPECT_EQ(shown[0].first.clock, "08:05:03");

@@ -67,6 +67,9 @@ class EndToEnd : public ::testing::Test {
   void measure(SimulatedInstrument& sim, int cycles, int timeoutMs, const std::function<bool()>& until = {}) {
     MapPorts({sim.device()});
     ASSERT_TRUE(link.open(1)) << link.lastError().toStdString();
+    cycle.setInstalledModules(16);
+    QObject::connect(&link, &SerialLink::chunkReceived, &link,
+                     [this](const QByteArray& chunk) { cycle.receive(QString::fromLatin1(chunk)); });
     MachineTimer steps;
     QTimer interval;
     QObject::connect(&interval, &QTimer::timeout, [&] { steps.run(cycle); });
@@ -202,30 +205,38 @@ TEST_F(EndToEnd, MeasurementRunDeliversExactlyTheInstrumentsReadingsAndFlags) {
 struct FaultCase {
   const char* what;
   const char* fault;
-  const char* errorLine;
+  const char* errorLine;  // empty: the fault leaves no trace at all
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.what; }
 
 class InstrumentFault : public EndToEnd, public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(InstrumentFault, CostsACycleAtMostAndNeverMovesReadings) {
+// A fault of the line is mended within its own cycle: every cycle completes, with exactly
+// what the instrument meant to send, in order.
+TEST_P(InstrumentFault, CostsNoCycleAndNeverMovesReadings) {
   const FaultCase& c = GetParam();
   SimulatedInstrument sim(kTubes + "[fault.1]\n" + c.fault + "\n", kScale);
   ASSERT_TRUE(sim.started());
   measure(sim, 3, 15000);
   EXPECT_GE(completed.size(), 3);
-  expectCyclesMatch(sim.sent());
-  EXPECT_TRUE(logs.errorLines().contains(c.errorLine)) << logs.errorLines().join(' ').toStdString();
+  const SimulatedInstrument::Sent sent = sim.sent();
+  expectCyclesMatch(sent);
+  EXPECT_EQ(completed.size(), sent.readings.size());
+  const QStringList lines = logs.errorLines();
+  if (*c.errorLine) EXPECT_TRUE(lines.contains(c.errorLine)) << lines.join(' ').toStdString();
+  else EXPECT_EQ(lines, QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, InstrumentFault,
-    ::testing::Values(FaultCase{"SplitByAPause", "kind=split\ncommand=4\nfrom=2\ngap=1000", "发送4接收失败"},
+    ::testing::Values(FaultCase{"SplitByAPause", "kind=split\ncommand=4\nfrom=2\ngap=1000", ""},
+                      FaultCase{"SplitByALongPause", "kind=split\ncommand=4\nfrom=2\ngap=6000", ""},
                       FaultCase{"GarbledReading", "kind=garble\ncommand=4\nfrom=2\ngarble=flip", "发送4接收失败"},
                       FaultCase{"LostPresenceByte", "kind=garble\ncommand=6\nfrom=2\ngarble=drop", "发送6接收失败"},
                       FaultCase{"MissingStar", "kind=garble\ncommand=4\nfrom=2\ngarble=star", "发送4接收失败"},
-                      FaultCase{"LateTemperature", "kind=late\ncommand=2\nfrom=2\ndelay=1200", "发送2接收失败"}),
+                      FaultCase{"LateTemperature", "kind=late\ncommand=2\nfrom=2\ndelay=1200", ""},
+                      FaultCase{"SilentForAWhile", "kind=silent\ncommand=2\nfrom=2\nduration=1200", "发送2接收失败"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.what); });
 
 TEST_F(EndToEnd, SilentInstrumentLeavesErrorLinesAndNoCycle) {

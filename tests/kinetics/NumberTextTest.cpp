@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <clocale>
+
 #include "QtPrinters.h"
 #include "kinetics/NumberText.h"
 
@@ -51,6 +56,30 @@ TEST(NumberText, Parsing) {
       {"2147483648", std::nullopt}, {"1.0", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt},
   };
   for (const auto& [text, value] : integers) EXPECT_EQ(ParseInteger(QString(text)), value) << text;
+}
+
+// Numbers in files, the database and the protocol never follow the machine's locale: under a
+// decimal-comma locale "1.5" is still 1.5 and 0.03 is still written "0.0300".
+TEST(NumberText, DecimalCommaLocaleChangesNothing) {
+  QTemporaryDir dir;
+  const QString compiled = dir.filePath("de_DE.UTF-8");
+  if (QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", compiled}) > 1 || !QFile::exists(compiled))
+    GTEST_SKIP() << "no German locale can be made here";
+  const QByteArray oldLocPath = qgetenv("LOCPATH");
+  qputenv("LOCPATH", dir.path().toLocal8Bit());
+  const std::string old = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+
+  EXPECT_EQ(ParseDecimal(u"1.5"), 1.5);
+  EXPECT_EQ(ParseDecimal(u"-2.5E-3"), -0.0025);
+  EXPECT_FALSE(ParseDecimal(u"1,5"));
+  EXPECT_EQ(FormatFixed(0.03, 4), "0.0300");
+  EXPECT_EQ(FormatGeneral(2.5), "2.5");
+  EXPECT_EQ(FormatGeneral(1.5e-6), "1.5E-6");
+
+  std::setlocale(LC_ALL, old.c_str());
+  if (oldLocPath.isNull()) qunsetenv("LOCPATH"); else qputenv("LOCPATH", oldLocPath);
 }
 
 }  // namespace

@@ -125,6 +125,13 @@ TEST(Inversion, MarksAndGuards) {
   EXPECT_EQ(message, "异常的被零除！");
   EXPECT_FALSE(InvertForAcquisition(parabola, 200));
   EXPECT_FALSE(InvertForAcquisition(flatLine, 900));  // live values need a parabola
+  // Only c = 0 is flat for the live value: a tiny c still has its root, computed without
+  // cancelling -b against the root of D; D < 0 shows nothing and no message.
+  message.clear();
+  const StandardCurve tinyC{CurveKind::Quadratic, 3, -0.25, 5e-7, 0};
+  EXPECT_EQ(InvertForAcquisition(tinyC, 900, &message), "1.524");
+  EXPECT_FALSE(InvertForAcquisition(StandardCurve{CurveKind::Quadratic, 3, -0.25, 0.1, 0}, 1, &message));
+  EXPECT_EQ(message, "");
   EXPECT_EQ(AcquisitionRangeText(-0.99871, "0.005", "5", "95"), " r=-0.999, 浓度0.005--5, 95%");
 }
 

@@ -61,6 +61,14 @@ TEST_F(LoginFrmTest, FirstStartCreatesFilesAndTheDefaultUserLogsIn) {
   EXPECT_FALSE(window->userPicker()->isVisible());
   window->chooseMode(WorkMode::Product);
   EXPECT_EQ(window->session().controls().secondCaption, "器械检查数据分析");
+
+  // Without its window the product acquisition searches nothing and uses up nothing.
+  prompter.clear();
+  window->firstWorkButton();
+  EXPECT_EQ(prompter.texts(), QStringList{"“器械检查数据采集”窗口尚未建成，本版本暂不能使用。"});
+  EXPECT_TRUE(window->session().controls().firstEnabled);
+  EXPECT_TRUE(window->session().controls().menuImportEnabled);
+  EXPECT_FALSE(window->session().controls().scanPanelVisible);
 }
 
 TEST_F(LoginFrmTest, CloseCopiesTheDatabaseAndTheViewerShowsThisRunsEntries) {

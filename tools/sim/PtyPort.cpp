@@ -16,7 +16,13 @@ namespace {
 }
 }  // namespace
 
-PtyPort::PtyPort(const QString& linkPath) : linkPath_(linkPath) {
+PtyPort::PtyPort(const QString& linkPath) : linkPath_(linkPath) { openTerminal(); }
+
+void PtyPort::reappear() {
+  if (master_ < 0) openTerminal();
+}
+
+void PtyPort::openTerminal() {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (master_ < 0) fail("posix_openpt");
   if (grantpt(master_) != 0 || unlockpt(master_) != 0) fail("grantpt/unlockpt");

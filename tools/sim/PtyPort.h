@@ -21,12 +21,15 @@ class PtyPort : public QObject {
   void write(const QByteArray& bytes);
   // The cable is pulled: both ends close and the link disappears.
   void vanish();
+  // Plugged in again: a new terminal behind the same link (throws as the constructor does).
+  void reappear();
   bool gone() const { return master_ < 0; }
 
  signals:
   void received(const QByteArray& bytes);
 
  private:
+  void openTerminal();
   void onReadable();
 
   int master_ = -1;

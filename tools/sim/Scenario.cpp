@@ -142,6 +142,10 @@ Scenario Scenario::load(const QString& path) {
       f.pieces = std::max(2, static_cast<int>(number(ini, "pieces", 2)));
       f.gapMs = number(ini, "gap", 300);
       f.garble = text(ini, "garble", "flip");
+      f.atSegment = number(ini, "atSegment", 0) != 0;
+      f.every = std::max(1, static_cast<int>(number(ini, "every", 1)));
+      f.durationMs = number(ini, "duration", 0);
+      f.returnAfterMs = number(ini, "return", -1);
       s.faults.append(f);
       ini.endGroup();
     }

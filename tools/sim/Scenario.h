@@ -35,9 +35,14 @@ struct Fault {
   double delayMs = 0;  // late: instrument milliseconds before the answer
   int pieces = 2;      // split: parts of the answer
   double gapMs = 300;  // split: instrument milliseconds between parts
+  bool atSegment = false;  // split: cut after the "#" of a segment
   QString garble;      // garble: "drop", "flip", "star", "lead"
+  int every = 1;       // every n-th occurrence from `from` on (count counts the affected ones)
+  double durationMs = 0;      // silent: instrument ms during which nothing at all is answered
+  double returnAfterMs = -1;  // vanish: instrument ms until the device is back (< 0: never)
   bool covers(char cmd, int occurrence) const {
-    return (command == 0 || command == cmd) && occurrence >= from && (count == 0 || occurrence < from + count);
+    if ((command != 0 && command != cmd) || occurrence < from || (occurrence - from) % every != 0) return false;
+    return count == 0 || (occurrence - from) / every < count;
   }
 };
 

@@ -58,10 +58,19 @@ void SimInstrument::onCommand(char command) {
   const Fault* fault = faultFor(command, occurrence);
   if (fault && fault->kind == FaultKind::Vanish) {
     port_.vanish();
-    emit vanished();
+    if (fault->returnAfterMs < 0) {
+      emit vanished();
+      return;
+    }
+    // Plugged in again later: the same instrument, the same serial number, behind the same link.
+    QTimer::singleShot(static_cast<int>(std::lround(fault->returnAfterMs * timeScale_)), Qt::PreciseTimer, this,
+                       [this] { port_.reappear(); });
     return;
   }
+  if (fault && fault->kind == FaultKind::Silent && fault->durationMs > 0)
+    silentUntilMs_ = uptime_.elapsed() + std::lround(fault->durationMs * timeScale_);
   QByteArray answer = answerFor(command);
+  if (uptime_.elapsed() < silentUntilMs_) return;
   if (answer.isEmpty() || (fault && fault->kind == FaultKind::Silent)) return;
   deliver(answer, fault);
 }
@@ -105,7 +114,9 @@ void SimInstrument::deliver(QByteArray answer, const Fault* fault) {
       sendLater(answer, fault->delayMs);
       break;
     case FaultKind::Split: {
-      const qsizetype piece = (answer.size() + fault->pieces - 1) / fault->pieces;
+      qsizetype piece = (answer.size() + fault->pieces - 1) / fault->pieces;
+      // Cut right after a segment's "#": each piece then looks like a whole answer's start.
+      if (fault->atSegment && answer.lastIndexOf('#', piece - 1) > 0) piece = answer.lastIndexOf('#', piece - 1) + 1;
       for (int i = 0; i * piece < answer.size(); ++i) sendLater(answer.mid(i * piece, piece), i * fault->gapMs);
       break;
     }
@@ -150,7 +161,20 @@ QByteArray SimInstrument::moduleAnswer() const {
   return answer + '*';
 }
 
+// A readings question within three quarters of an interval of the last one asks again for the same
+// readings (the program repeating a question whose answer it did not get): the tubes do not
+// move on for it.
+bool SimInstrument::repeatedReadingsQuestion() {
+  const qint64 now = uptime_.elapsed();
+  const bool repeated = lastReadingsMs_ && readingsAnswered_ > 0 &&
+                        (now - *lastReadingsMs_) < scenario_.readingInterval * 750 * timeScale_;
+  if (!repeated) lastReadingsMs_ = now;
+  return repeated;
+}
+
 QByteArray SimInstrument::readingsAnswer() {
+  // Asked again: the same readings as the answer that went astray, whatever the clock.
+  if (repeatedReadingsQuestion() && !lastReadings_.isEmpty()) return lastReadings_;
   const int index = ++readingsAnswered_;
   const double t = runSeconds();
   QByteArray answer = scenario_.header ? segment("RVD128") : QByteArray();
@@ -169,7 +193,8 @@ QByteArray SimInstrument::readingsAnswer() {
     }
   }
   trace(QString("R %1 %2").arg(index).arg(traced.join(' ')));
-  return answer + '*';
+  lastReadings_ = answer + '*';
+  return lastReadings_;
 }
 
 QByteArray SimInstrument::presenceAnswer() {

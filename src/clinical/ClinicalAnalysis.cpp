@@ -1,0 +1,228 @@
+#include "clinical/ClinicalAnalysis.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/SiteSettings.h"
+#include "base/Prompter.h"
+#include "clinical/RawDataFile.h"
+#include "clinical/Recalculation.h"
+#include "clinical/TestTimeFiles.h"
+#include "db/CliniExamStdTable.h"
+#include "kinetics/ClinicalConcentration.h"
+#include "log/OperationLog.h"
+#include "log/TextLog.h"
+
+namespace tubalyx {
+
+namespace {
+
+const QString kTestTimeColumn = QStringLiteral("送检日期");
+
+qint64 IdOf(const CliniExamListRow& row) { return row.value("Clini_ID").toLongLong(); }
+
+}  // namespace
+
+QString ParticularsText(const CliniExamListRow& row) {
+  static const std::pair<const char*, const char*> kParts[] = {
+      {"【姓名】", "姓名"},         {"；【科别】", "科别"},         {"；【住院号】", "住院号"},
+      {"；【床号】", "床号"},       {"；【试管编号】", "试管编号"}, {"；【标本类型】", "样品品种"},
+      {"；【送检医生】", "送检医生"}, {"；【送检日期】", "送检日期"}, {"；【试剂批号】", "试剂批号"},
+      {"；【有效期】", "有效期"},   {"；【检验员】", "检验员"},     {"；【Lis状态】", "LisFlag"},
+      {"；【仪器序列号】", "仪器序列号"}};
+  QString text;
+  for (const auto& [caption, column] : kParts) text += QString::fromUtf8(caption) + row.value(QString::fromUtf8(column));
+  return text;
+}
+
+ClinicalAnalysis::ClinicalAnalysis(Database& db, DataPaths paths, SiteSettings& settings, Prompter& prompter, QString user)
+    : db_(db), paths_(std::move(paths)), settings_(settings), prompter_(prompter), user_(std::move(user)) {
+  const QList<CliniExamStdRow> stored = LoadCliniExamStd(db_);
+  curveSet_ = ClinicalCurveSet(std::vector<CliniExamStdRow>(stored.begin(), stored.end()));
+  testTimes_ = QStringList{kAllTestTimes} + LoadCliniExamTestTimes(db_);
+}
+
+void ClinicalAnalysis::log(const QString& text) const { AddLogEntry(user_, text); }
+
+void ClinicalAnalysis::activate() {
+  log(QStringLiteral("进入临床检查数据分析！"));
+  select(kAllTestTimes);
+}
+
+void ClinicalAnalysis::closed() const { log(QStringLiteral("退出临床检查数据分析！")); }
+
+bool ClinicalAnalysis::specific() const { return IsSpecificTestTime(testTime_); }
+
+void ClinicalAnalysis::select(const QString& testTime) {
+  testTime_ = testTime;
+  rows_.clear();
+  current_ = 0;
+  if (!specific()) {
+    ids_ = LoadCliniExamIds(db_, {}, true);
+    return;
+  }
+  ids_.clear();
+  for (const CliniExamListRow& row : LoadCliniExamList(db_, {{kTestTimeColumn, testTime, CliniExamListFilter::Match::Prefix}})) {
+    ids_ << IdOf(row);
+    rows_.insert(IdOf(row), row);
+  }
+}
+
+CliniExamListRow ClinicalAnalysis::row(int index) const {
+  if (index < 0 || index >= ids_.size()) return {};
+  const qint64 id = ids_[index];
+  auto found = rows_.constFind(id);
+  if (found != rows_.cend()) return *found;
+  const CliniExamListRow row = LoadCliniExamList(db_, {{"Clini_ID", QString::number(id)}}).value(0);
+  rows_.insert(id, row);
+  return row;
+}
+
+QString ClinicalAnalysis::particulars(int index) const { return ParticularsText(row(index)); }
+
+QList<CliniExamListRow> ClinicalAnalysis::selectionRows() const {
+  QList<CliniExamListRow> rows;
+  for (int i = 0; i < ids_.size(); ++i) rows << row(i);
+  return rows;
+}
+
+void ClinicalAnalysis::chooseTestTime(const QString& testTime) {
+  select(testTime);
+  setCurveMode(CurveMode::ShowAll);
+  table_.clear();
+  runFile_.clear();
+  // All results have no raw-data file of their own: nothing to load or to archive.
+  if (ids_.isEmpty() || !specific()) return;
+  prepareRunFile();
+  loadRunTable();
+}
+
+void ClinicalAnalysis::prepareRunFile() {
+  const CliniExamListRow first = row(0);
+  const QString folder = RunFolder(paths_, testTime_, first.value("DataFilePath"));
+  if (!QFileInfo(folder).isDir()) {
+    prompter_.information(QStringLiteral("创建文件夹！"));
+    QDir().mkpath(folder);
+  }
+  runFile_ = RunDataFile(paths_, testTime_, first.value("DataFilePath"));
+  if (!QFileInfo(runFile_).isFile()) archive(selectionRows());
+}
+
+void ClinicalAnalysis::loadRunTable() { table_.load(runFile_, paths_.inDatabaseFolder(QStringLiteral("123.txt"))); }
+
+// The rows' records go to the file first, flushed; only then are the reading strings cleared,
+// all in one transaction, so no reading string is lost when either write fails.
+bool ClinicalAnalysis::archive(const QList<CliniExamListRow>& rows) {
+  prompter_.information(QStringLiteral("保存反应曲线数据！"));
+  QList<QStringList> records;
+  QList<qint64> ids;
+  for (const CliniExamListRow& row : rows) {
+    QStringList record;
+    for (const QString& column : RecordColumns()) record << row.value(column).trimmed();
+    records << record;
+    ids << IdOf(row);
+  }
+  QString error;
+  if (!RawDataFile::appendRecords(runFile_, records, &error)) {
+    AppendErrorLine(QStringLiteral("反应曲线数据未能写入：") + error);
+    prompter_.error(QStringLiteral("反应曲线数据未能写入数据文件（%1），数据库中的数据保持不变。").arg(error));
+    return false;
+  }
+  try {
+    ClearCliniExamReadingStrings(db_, ids);
+  } catch (const SqliteError& e) {
+    // The file holds the records; the rows keep their copies of the strings.
+    AppendErrorLine(QStringLiteral("数据串清除失败：") + e.text());
+    return false;
+  }
+  for (qint64 id : ids) rows_.remove(id);
+  return true;
+}
+
+bool ClinicalAnalysis::mayEdit() {
+  if (count() > 0 && specific()) return true;
+  prompter_.error(QStringLiteral("请在“检测时间”中选择某次试验的数据进行编辑！"));
+  return false;
+}
+
+bool ClinicalAnalysis::deleteCurrent() {
+  if (!prompter_.question(QStringLiteral("是否真的删除当前记录? "))) return false;
+  if (count() == 0) {
+    prompter_.error(QStringLiteral("没有记录可删除！"));
+    return false;
+  }
+  const qint64 id = ids_[current_];
+  DeleteCliniExamList(db_, id);  // the raw-data record stays
+  ids_.removeAt(current_);
+  rows_.remove(id);
+  current_ = std::min(current_, int(ids_.size()) - 1);
+  if (current_ < 0) current_ = 0;
+  return true;
+}
+
+QString ClinicalAnalysis::recalculateCurrent() {
+  settings_.read(paths_.settingsFile());
+  if (count() > 0 && specific()) return RecalculateRecord(settings_);
+  prompter_.error(QStringLiteral("请在“检测时间”中选择某次试验的数据进行重新计算！"));
+  return {};
+}
+
+QString ClinicalAnalysis::RecalculateRecord(const SiteSettings& settings) {
+  if (current_ < 0 || current_ >= count()) return {};
+  loadRunTable();
+  const qint64 id = ids_[current_];
+  // Read again: another workstation or the editor may have changed the row since.
+  rows_.remove(id);
+  const CliniExamListRow stored = row(current_);
+  if (stored.isEmpty()) return QStringLiteral("该记录已不存在！");
+  const ClinicalConcentration concentration(curveSet_, settings);
+  const Recalculation outcome = RecalculateRow(stored, table_, concentration);
+  if (outcome.status == Recalculation::Status::NoRecord) return outcome.message;
+  if (outcome.status == Recalculation::Status::Stopped) {
+    prompter_.error(outcome.message);
+    return {};
+  }
+  const CliniExamListRow values = {{"平均时间", outcome.result.meanTime},
+                                   {"实测值", outcome.result.measured},
+                                   {"变异系数", outcome.result.cv}};
+  UpdateCliniExamList(db_, id, values);
+  rows_.remove(id);
+  return {};
+}
+
+bool ClinicalAnalysis::showCurvePage() {
+  if (!specific()) {
+    prompter_.warning(QStringLiteral("请选择需要分析的数据！"));
+    return false;
+  }
+  confirmRanges(ranges_);
+  return true;
+}
+
+void ClinicalAnalysis::confirmRanges(const CurveRanges& ranges) {
+  ranges_ = ranges;
+  if (count() == 0) {
+    prompter_.error(QStringLiteral("空库，没有曲线可画！"));
+  } else {
+    curves_.fill(selectionRows(), table_, ClinicalConcentration(curveSet_, settings_));
+  }
+  setCurveMode(CurveMode::ShowAll);
+}
+
+void ClinicalAnalysis::restoreRanges() { confirmRanges(CurveRanges::restored()); }
+
+void ClinicalAnalysis::setCurveMode(CurveMode mode) {
+  mode_ = mode;
+  if (mode == CurveMode::ShowAll || mode == CurveMode::EraseAll) curves_.setAllVisible(mode == CurveMode::ShowAll);
+}
+
+void ClinicalAnalysis::resultClicked(int index) {
+  if (mode_ == CurveMode::ShowChosen || mode_ == CurveMode::EraseChosen)
+    curves_.setResultVisible(index + 1, mode_ == CurveMode::ShowChosen);
+}
+
+void ClinicalAnalysis::drawCurves(Canvas& canvas) const {
+  DrawAnalysisCurves(canvas, curves_, ranges_, mode_ == CurveMode::ShowChosen);
+}
+
+}  // namespace tubalyx

@@ -1,0 +1,103 @@
+#pragma once
+// The clinical analysis: the stored results of one run (or all of them) as a selection, the
+// particulars of a row, deleting a row, recalculating it from its raw-data record, and the run's
+// curves. Choosing a run whose raw-data file is missing first writes that file from the rows
+// (the reading strings of older results were kept in the database). The window binds it.
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "base/DataPaths.h"
+#include "clinical/AnalysisCurves.h"
+#include "clinical/CurveStore.h"
+#include "clinical/RunTable.h"
+#include "db/CliniExamListTable.h"
+#include "kinetics/ClinicalCurveSet.h"
+
+namespace tubalyx {
+
+class Canvas;
+class Database;
+class Prompter;
+struct SiteSettings;
+
+class ClinicalAnalysis {
+ public:
+  enum class CurveMode { ShowAll, EraseAll, ShowChosen, EraseChosen };
+
+  ClinicalAnalysis(Database& db, DataPaths paths, SiteSettings& settings, Prompter& prompter, QString user);
+
+  // "不限" followed by every test time, newest first; read once.
+  const QStringList& testTimes() const { return testTimes_; }
+  // The window became active: the log entry and the selection of every result.
+  void activate();
+  void closed() const;
+
+  // A choice in the test-time list: the selection, then the run's raw-data file (written from
+  // the rows when missing) loaded into the run table.
+  void chooseTestTime(const QString& testTime);
+  const QString& testTime() const { return testTime_; }
+  bool specific() const;
+  QString runFile() const { return runFile_; }
+
+  int count() const { return ids_.size(); }
+  CliniExamListRow row(int index) const;  // from 0; read when first needed
+  // The particulars line of the row, written into the text box when it is clicked.
+  QString particulars(int index) const;
+  void setCurrent(int index) { current_ = index; }
+  int current() const { return current_; }
+
+  // "编辑本行": true when the editor may open on the current row (else the error is told).
+  bool mayEdit();
+  // "删除本行": asks, then deletes the current row. True when a row was deleted.
+  bool deleteCurrent();
+  // "重新计算": re-reads the site settings, then recalculates the current row. Returns the text
+  // for the status line ("" when there is nothing to say).
+  QString recalculateCurrent();
+  // Recalculates the current row with these settings and rewrites 平均时间, 实测值, 变异系数.
+  // A row without a record stays as it was and the status text says so.
+  QString RecalculateRecord(const SiteSettings& settings);
+
+  // Curve page. Showing it needs a specific test time (else the warning; false).
+  bool showCurvePage();
+  void confirmRanges(const CurveRanges& ranges);  // "确定"
+  void restoreRanges();                           // "还原"
+  void setCurveMode(CurveMode mode);
+  void resultClicked(int index);  // a click in the curve page's list, from 0
+  CurveMode curveMode() const { return mode_; }
+  const CurveRanges& ranges() const { return ranges_; }
+  void drawCurves(Canvas& canvas) const;
+  const CurveStore& curves() const { return curves_; }
+  const RunTable& runTable() const { return table_; }
+
+ private:
+  void select(const QString& testTime);
+  void prepareRunFile();
+  bool archive(const QList<CliniExamListRow>& rows);
+  QList<CliniExamListRow> selectionRows() const;
+  void loadRunTable();
+  void log(const QString& text) const;
+
+  Database& db_;
+  DataPaths paths_;
+  SiteSettings& settings_;
+  Prompter& prompter_;
+  QString user_;
+  ClinicalCurveSet curveSet_;
+  QStringList testTimes_;
+  QString testTime_;
+  QString runFile_;
+  QList<qint64> ids_;
+  mutable QHash<qint64, CliniExamListRow> rows_;
+  int current_ = 0;
+  RunTable table_;
+  CurveStore curves_;
+  CurveRanges ranges_;
+  CurveMode mode_ = CurveMode::ShowAll;
+};
+
+// The particulars line of a stored result ("【姓名】…；【科别】…").
+QString ParticularsText(const CliniExamListRow& row);
+
+}  // namespace tubalyx

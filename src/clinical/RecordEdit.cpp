@@ -1,0 +1,147 @@
+#include "clinical/RecordEdit.h"
+
+#include <QFileInfo>
+
+#include "app/SiteSettings.h"
+#include "base/Prompter.h"
+#include "clinical/ClinicalAnalysis.h"
+#include "clinical/PickLists.h"
+#include "clinical/RawDataFile.h"
+#include "clinical/Recalculation.h"
+#include "db/CliniExamStdTable.h"
+#include "kinetics/AssayItems.h"
+#include "kinetics/NumberText.h"
+#include "kinetics/Scramblers.h"
+#include "log/TextLog.h"
+
+namespace tubalyx {
+
+namespace {
+
+// Instruments whose glucan factor is fixed whatever the site settings say.
+const std::pair<const char*, const char*> kFixedGlucanFactors[] = {{"02-32-02", "1.0786838"}, {"321-05-001", "1"}};
+
+const QString kLisSent = QStringLiteral("已上传");
+const QString kLisNotSent = QStringLiteral("未上传");
+
+}  // namespace
+
+QStringList EditorFields::recordFields() const {
+  return {name,     sex,       age,      caseNumber, department, inpatient, bed,      sampleNumber, dilution,
+          item,     qcPotency, testTime, sampleKind, doctor,     tube,      validity, lot,          operatorName};
+}
+
+RecordEdit::RecordEdit(Database& db, DataPaths paths, SiteSettings& settings, Prompter& prompter, ClinicalAnalysis& analysis)
+    : db_(db), paths_(std::move(paths)), settings_(settings), prompter_(prompter), analysis_(analysis) {
+  for (const CliniExamStdRow& curve : LoadCliniExamStd(db_)) {
+    const QPair<QString, QString> pair(curve.lot, curve.item);
+    if (!lotItems_.contains(pair)) lotItems_ << pair;
+  }
+}
+
+QStringList RecordEdit::lotsFor(const QString& item) const {
+  QStringList lots;
+  for (const auto& [lot, lotItem] : lotItems_)
+    if (!lot.trimmed().isEmpty() && lotItem.trimmed() == item) lots << LotForComparison(lot.trimmed());
+  return lots;
+}
+
+QString RecordEdit::unitFor(const QString& item) {
+  return item == kEndotoxinItem ? QStringLiteral("EU/mL") : QStringLiteral("pg/mL");
+}
+
+void RecordEdit::open() {
+  const CliniExamListRow row = analysis_.row(analysis_.current());
+  doctors_ = ReadPickLists(paths_).doctors;
+  EditorFields& f = shown_;
+  f.name = row.value("姓名");
+  f.sex = row.value("性别") == QStringLiteral("女") ? QStringLiteral("女") : QStringLiteral("男");
+  f.age = row.value("年龄");
+  f.caseNumber = row.value("病历号");
+  f.department = row.value("科别");
+  f.inpatient = row.value("住院号");
+  f.bed = row.value("床号");
+  f.sampleNumber = row.value("样品批号");
+  f.dilution = row.value("稀释倍数");
+  f.item = row.value("检测项目") == kEndotoxinItem ? kEndotoxinItem : kGlucanItem;
+  f.qcPotency = row.value("质控品效价");
+  f.testTime = row.value("送检日期");
+  f.sampleKind = row.value("样品品种");
+  f.doctor = row.value("送检医生");
+  f.tube = row.value("试管编号").trimmed().isEmpty() ? QStringLiteral("1") : row.value("试管编号");
+  f.validity = row.value("有效期");
+  f.lot = row.contains("试剂批号") ? LotForComparison(row.value("试剂批号")) : QStringLiteral("No");
+  f.operatorName = row.contains("检验员") ? row.value("检验员") : QStringLiteral("NoName");
+  f.sequence = row.value("数据串3");
+  f.instrument = row.value("仪器序列号").trimmed();
+  const QString lis = row.value("LisFlag").trimmed();
+  f.lisState = lis.isEmpty() || ParseInteger(lis) == 0 ? kLisNotSent : kLisSent;
+  saveEnabled_ = true;
+  if (!lotsFor(f.item).join(QString()).contains(f.lot)) {
+    prompter_.error(QStringLiteral("无该批号试剂的标准曲线，无法计算！"));
+    saveEnabled_ = false;
+  }
+
+  runFile_ = analysis_.runFile();
+  record_ = 0;
+  if (!table_.load(runFile_, paths_.inDatabaseFolder(QStringLiteral("123.txt")))) {
+    prompter_.error(QStringLiteral("无数据文件！"));
+    saveEnabled_ = false;
+    return;
+  }
+  // The row's record by the same key as the recalculation uses: what the editor shows differs
+  // from the stored texts where it fills a default ("男" for an empty 性别, a decoded lot).
+  record_ = table_.findRecord(RunTable::rowKey(row));
+  if (record_ == 0) {
+    prompter_.error(kNoMatchingRecord);
+    saveEnabled_ = false;
+  }
+}
+
+bool RecordEdit::save(const EditorFields& f) {
+  status_.clear();
+  settings_.read(paths_.settingsFile());
+  SiteSettings settings = settings_;
+  for (const auto& [instrument, factor] : kFixedGlucanFactors)
+    if (f.instrument == QString::fromUtf8(instrument)) settings.lines[1] = QString::fromUtf8(factor);
+  if (f.sampleKind.contains(QStringLiteral("血清")) && f.item.contains(kEndotoxinWord)) {
+    prompter_.error(QStringLiteral("脂多糖项目不检测血清！"));
+    return false;
+  }
+  // Without its record the corrected row could never be tied to its readings again.
+  if (record_ == 0) {
+    prompter_.error(QFileInfo::exists(runFile_) ? kNoMatchingRecord : QString(QStringLiteral("无数据文件！")));
+    return false;
+  }
+  QStringList record = f.recordFields();
+  record << QString() << QString() << QString() << table_.field(record_, RecordField::Readings1)
+         << table_.field(record_, RecordField::Readings2) << f.sequence;
+  // The copy goes to the file first: a row whose record failed to be written would lose its
+  // readings, while a copy whose row failed to be written is merely unused.
+  QString error;
+  if (!RawDataFile::appendRecords(runFile_, {record}, &error)) {
+    AppendErrorLine(QStringLiteral("修改后的记录未能写入：") + error);
+    prompter_.error(QStringLiteral("修改后的记录未能写入数据文件（%1），未保存。").arg(error));
+    return false;
+  }
+  CliniExamListRow values;
+  const QStringList fields = f.recordFields();
+  for (int i = 0; i < fields.size(); ++i) values.insert(RecordColumns()[i], fields[i]);
+  values.insert("数据串3", f.sequence);
+  values.insert("LisFlag", f.lisState == kLisSent ? QStringLiteral("1") : QStringLiteral("0"));
+  const qint64 id = analysis_.row(analysis_.current()).value("Clini_ID").toLongLong();
+  try {
+    if (!UpdateCliniExamList(db_, id, values)) {
+      prompter_.error(QStringLiteral("该记录已被删除，未保存！"));
+      return true;
+    }
+  } catch (const SqliteError& e) {
+    AppendErrorLine(QStringLiteral("修改后的记录未能写入数据库：") + e.text());
+    prompter_.error(QStringLiteral("修改后的记录未能写入数据库（%1）。").arg(e.text()));
+    return false;
+  }
+  status_ = analysis_.RecalculateRecord(settings);
+  return true;
+}
+
+}  // namespace tubalyx

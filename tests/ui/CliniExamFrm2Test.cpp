@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "../clinical/AnalysisFixtures.h"
+#include "TempDataFolder.h"
+#include "app/SiteSettings.h"
+#include "app/Startup.h"
+#include "base/Prompter.h"
+#include "clinical/TestTimeFiles.h"
+#include "db/CliniExamStdTable.h"
+#include "db/ResultsDatabase.h"
+#include "log/OperationLog.h"
+#include "log/TextLog.h"
+#include "ui/CliniExamFrm2.h"
+#include "ui/EditCliniDataFrm.h"
+#include "ui/LoginFrm.h"
+
+using namespace tubalyx;
+using namespace analysis_fixtures;
+
+namespace {
+
+const QString kRun = "2017-05-12_10:23:45";
+const QString kOtherRun = "2017-05-11_09:00:00";
+
+void StoreRun(Database& db, const DataPaths& paths) {
+  QList<CliniExamStdRow> curves;
+  for (const CliniExamStdRow& row : Kinetic(kEndotoxinItem, 0.04, 0.03, 0.02)) curves << row;
+  InsertCliniExamStd(db, curves);
+  const QString file = TestTimeDataFile(paths, kRun);
+  for (const QString& name : {"甲", "乙"}) {
+    CliniExamListRow row = ResultRow(name, kEndotoxinItem, "血浆", "1", kRun);
+    RawDataFile::appendRecords(file, {RecordOf(row, Falling(450, 5, 300), Falling(450, 5, 300))});
+    row["DataFilePath"] = paths.toStoredPath(file);
+    InsertCliniExamList(db, row);
+  }
+  InsertCliniExamList(db, ResultRow("丙", kEndotoxinItem, "血浆", "1", kOtherRun));
+}
+
+// Runs `action` on the next modal window or popup that opens while `open` runs.
+void WhenOpened(const std::function<void(QWidget*)>& action, const std::function<void()>& open) {
+  QTimer::singleShot(0, [action] {
+    QWidget* w = QApplication::activePopupWidget();
+    if (!w) w = QApplication::activeModalWidget();
+    action(w);
+  });
+  open();
+}
+
+class CliniExamFrm2Test : public ::testing::Test {
+ protected:
+  CliniExamFrm2Test() : results(folder.paths()) {
+    ConfigureTextLogs(folder.paths().databaseFolder());
+    results.start();
+    StoreRun(results.db(), folder.paths());
+    window = std::make_unique<ui::TCliniExamFrm2>(results.db(), folder.paths(), settings, prompter, "TEVO");
+    window->show();
+    tabs = window->findChild<QTabWidget*>();
+    testTimes = window->findChild<QComboBox*>("检测时间");
+  }
+
+  QString cell(int row, int column) const { return window->grid()->model()->index(row, column).data().toString(); }
+  QPoint rowCentre(int row) const { return window->grid()->visualRect(window->grid()->model()->index(row, 0)).center(); }
+  void chooseRun() {
+    testTimes->setFocus();
+    QTest::keyClick(testTimes, Qt::Key_Down);  // "不限" -> the newest run
+    ASSERT_EQ(testTimes->currentText(), kRun);
+  }
+  // Opens the grid's context menu on a row and picks its n-th entry (from 1) by keyboard.
+  void menuEntry(int row, int entry) {
+    WhenOpened(
+        [entry](QWidget* menu) {
+          ASSERT_TRUE(qobject_cast<QMenu*>(menu));
+          for (int i = 0; i < entry; ++i) QTest::keyClick(menu, Qt::Key_Down);
+          QTest::keyClick(menu, Qt::Key_Return);
+        },
+        [&] {
+          QWidget* viewport = window->grid()->viewport();
+          QContextMenuEvent event(QContextMenuEvent::Mouse, rowCentre(row), viewport->mapToGlobal(rowCentre(row)));
+          QApplication::sendEvent(viewport, &event);
+        });
+  }
+  void clickTab(int index) {
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+  }
+
+  TempDataFolder folder;
+  ResultsDatabase results;
+  SiteSettings settings;
+  ScriptedPrompter prompter;
+  std::unique_ptr<ui::TCliniExamFrm2> window;
+  QTabWidget* tabs = nullptr;
+  QComboBox* testTimes = nullptr;
+};
+
+TEST_F(CliniExamFrm2Test, BrowseRecalculateEditDelete) {
+  EXPECT_EQ(window->findChild<QLineEdit*>("总数据")->text(), "3");
+  EXPECT_EQ(cell(0, 0), "丙");
+  chooseRun();
+  EXPECT_EQ(window->findChild<QLineEdit*>("总数据")->text(), "2");
+  EXPECT_EQ(cell(0, 0), "甲");
+  EXPECT_EQ(cell(1, 7), "old");
+
+  QTest::mouseClick(window->grid()->viewport(), Qt::LeftButton, {}, rowCentre(1));
+  EXPECT_TRUE(window->findChild<QPlainTextEdit*>("详细信息")->toPlainText().startsWith("【姓名】乙；【科别】内科"));
+
+  menuEntry(1, 3);  // 重新计算
+  EXPECT_EQ(cell(1, 7), "0.0300 EU/mL");
+  EXPECT_EQ(cell(0, 7), "old");
+
+  const qint64 size = QFileInfo(TestTimeDataFile(folder.paths(), kRun)).size();
+  bool editorSeen = false;
+  WhenOpened(
+      [&](QWidget* menu) {
+        QTimer::singleShot(0, [&] {
+          auto* editor = qobject_cast<ui::TEditCliniDataFrm*>(QApplication::activeModalWidget());
+          ASSERT_TRUE(editor);
+          editorSeen = true;
+          auto* dilution = editor->findChild<QLineEdit*>("稀释倍数");
+          EXPECT_EQ(dilution->text(), "1");
+          EXPECT_EQ(editor->findChild<QLineEdit*>("仪器编号")->text(), "32-0017");
+          dilution->selectAll();
+          QTest::keyClicks(dilution, "2");
+          QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+        });
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+      },
+      [&] {
+        QWidget* viewport = window->grid()->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, rowCentre(0), viewport->mapToGlobal(rowCentre(0)));
+        QApplication::sendEvent(viewport, &event);
+      });
+  EXPECT_TRUE(editorSeen);
+  EXPECT_EQ(cell(0, 5), "2");
+  EXPECT_EQ(cell(0, 7), "0.0600 EU/mL");
+  EXPECT_GT(QFileInfo(TestTimeDataFile(folder.paths(), kRun)).size(), size);
+
+  prompter.answerQuestions({true});
+  menuEntry(0, 2);  // 删除本行
+  EXPECT_EQ(window->findChild<QLineEdit*>("总数据")->text(), "1");
+  EXPECT_EQ(cell(0, 0), "乙");
+  EXPECT_EQ(prompter.texts(), QStringList{"是否真的删除当前记录? "});
+}
+
+TEST_F(CliniExamFrm2Test, CurvePageNeedsARunAndDrawsIt) {
+  clickTab(1);
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_EQ(prompter.texts(), QStringList{"请选择需要分析的数据！"});
+
+  chooseRun();
+  clickTab(1);
+  ASSERT_EQ(tabs->currentIndex(), 1);
+  auto* plot = window->findChild<QLabel*>("曲线");
+  const QImage drawn = plot->pixmap().toImage();
+  EXPECT_EQ(drawn.size(), QSize(740, 530));
+  EXPECT_EQ(window->findChild<QTableWidget*>("曲线列表")->rowCount(), 2);
+
+  QRadioButton* eraseAll = nullptr;
+  for (QRadioButton* b : window->findChildren<QRadioButton*>())
+    if (b->text() == "全部擦除") eraseAll = b;
+  ASSERT_TRUE(eraseAll);
+  QTest::mouseClick(eraseAll, Qt::LeftButton);
+  const QImage erased = plot->pixmap().toImage();
+  EXPECT_NE(erased, drawn);
+
+  QPushButton* restore = nullptr;
+  for (QPushButton* b : window->findChildren<QPushButton*>())
+    if (b->text() == "还原") restore = b;
+  QTest::mouseClick(restore, Qt::LeftButton);
+  EXPECT_EQ(window->findChild<QSpinBox*>("时间到")->value(), 60);
+  EXPECT_EQ(window->findChild<QSpinBox*>("透光度从")->value(), 40);
+  EXPECT_NE(plot->pixmap().toImage(), erased);  // every curve shown again
+
+  clickTab(2);
+  EXPECT_FALSE(window->isVisible());
+}
+
+// The main window's 临床检查数据分析 button opens the analysis window; leaving it comes back.
+TEST(MainWindowAnalysis, ThirdButtonOpensTheAnalysisWindow) {
+  TempDataFolder folder;
+  ScriptedPrompter prompter;
+  StartupOutcome startup = RunStartup(folder.paths(), prompter);
+  ASSERT_TRUE(startup.ok);
+  StoreRun(startup.database->db(), folder.paths());
+  OperationLog& log = *startup.log;
+  ui::TLoginFrm main(folder.paths(), std::move(startup), prompter);
+  main.show();
+  const auto button = [&](const QString& text) {
+    for (QPushButton* b : main.findChildren<QPushButton*>())
+      if (b->text() == text) return b;
+    return static_cast<QPushButton*>(nullptr);
+  };
+  QTest::keyClicks(main.passwordBox(), ResultsDatabase::defaultAdminPassword());
+  QTest::mouseClick(button("确认"), Qt::LeftButton);
+  QPushButton* analysis = button("临床检查数据分析");
+  ASSERT_TRUE(analysis);
+  ASSERT_TRUE(analysis->isEnabled());
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* window = qobject_cast<ui::TCliniExamFrm2*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(window);
+    seen = true;
+    EXPECT_EQ(window->findChild<QLineEdit*>("总数据")->text(), "3");
+    QTabBar* bar = window->findChild<QTabWidget*>()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+  });
+  QTest::mouseClick(analysis, Qt::LeftButton);
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(main.isVisible());
+  QStringList texts;
+  for (const LogEntry& e : log.entriesNewestFirst()) texts.prepend(e.text);
+  EXPECT_EQ(texts.count("进入临床检查数据分析！"), 1);
+  EXPECT_EQ(texts.count("退出临床检查数据分析！"), 1);
+}
+
+}  // namespace
