@@ -1,5 +1,6 @@
 #include "db/ResultsUpgrades.h"
 
+#include "db/ClinicalReportQueries.h"
 #include "db/ResultsSchema.h"
 
 namespace tubalyx {
@@ -144,6 +145,11 @@ void restoreCounter(Database& db, const QString& table, const QVariant& seq) {
   db.run("UPDATE sqlite_sequence SET seq = ?1 WHERE name = ?2 AND seq < ?1", {seq, table});
 }
 
+// After the rebuilds, which drop a table's indexes with the table.
+void runReportIndexStep(Database& db, QStringList& done) {
+  if (CreateReportIndexes(db)) done << "CliniExamList: report indexes added";
+}
+
 }  // namespace
 
 bool TableConforms(Database& db, const QString& table, const QString& column) {
@@ -179,6 +185,7 @@ QStringList UpgradeResultsDatabase(Database& db) {
   runAddSteps(db, done);
   runTypeSteps(db, done);
   runIndexSteps(db, done);
+  runReportIndexStep(db, done);
   return done;
 }
 

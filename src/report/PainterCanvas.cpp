@@ -1,7 +1,6 @@
 #include "report/PainterCanvas.h"
 
 #include <QFontMetricsF>
-#include <QPrinter>
 
 namespace tubalyx {
 
@@ -9,10 +8,6 @@ PainterCanvas::PainterCanvas(QPainter& painter, double unitsToDevice, std::funct
     : painter_(painter), nextPage_(std::move(nextPage)) {
   painter_.scale(unitsToDevice, unitsToDevice);
   painter_.setRenderHint(QPainter::TextAntialiasing, true);
-}
-
-PainterCanvas PainterCanvas::onPrinter(QPainter& painter, QPrinter& printer, double unitsToDevice) {
-  return PainterCanvas(painter, unitsToDevice, [&printer] { printer.newPage(); });
 }
 
 void PainterCanvas::setFont(const QString& family, double height) {

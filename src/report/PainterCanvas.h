@@ -1,6 +1,6 @@
 #pragma once
-// The canvas on a QPainter: a QImage for previews and screenshots, a QPrinter for paper and
-// PDF. Layout units are scaled by `unitsToDevice` (1 for a picture drawn in pixels).
+// The canvas on a QPainter: a QImage for previews and screenshots, any QPagedPaintDevice (the
+// printer the window set up, a PDF writer) for printed pages. Layout units are scaled by `unitsToDevice` (1 for a picture drawn in pixels).
 #include <QFont>
 #include <QPainter>
 #include <QPen>
@@ -8,16 +8,12 @@
 
 #include "report/Canvas.h"
 
-class QPrinter;
-
 namespace tubalyx {
 
 class PainterCanvas final : public Canvas {
  public:
   // `nextPage` is called by newPage(); none means a single-page surface.
   PainterCanvas(QPainter& painter, double unitsToDevice = 1, std::function<void()> nextPage = {});
-  // A canvas on a printer the painter is already active on.
-  static PainterCanvas onPrinter(QPainter& painter, QPrinter& printer, double unitsToDevice);
 
   void setFont(const QString& family, double height) override;
   void setPen(const QColor& color, double width = 1) override;

@@ -21,6 +21,7 @@
 #include "ui/CULog.h"
 #include "ui/CliniExamFrm1.h"
 #include "ui/CliniExamFrm2.h"
+#include "ui/CliniExamFrm3.h"
 #include "ui/IM_STD.h"
 #include "ui/PlacedWidgets.h"
 #include "ui/UserSetupFrm.h"
@@ -180,7 +181,11 @@ void TLoginFrm::openWorkWindow(WorkWindow which) {
       break;
     }
     case WorkWindow::ProductAcquisition: notBuiltYet("器械检查数据采集"); break;
-    case WorkWindow::ClinicalReport: notBuiltYet("临床检查数据报告"); break;
+    case WorkWindow::ClinicalReport: {
+      TCliniExamFrm3 window(startup_.database->db(), paths_, state_, startup_.settings, prompter_, this);
+      window.exec();
+      break;
+    }
     case WorkWindow::ClinicalAnalysis: {
       TCliniExamFrm2 window(startup_.database->db(), paths_, startup_.settings, prompter_, state_.loginUser, this);
       window.exec();

@@ -1,0 +1,73 @@
+#pragma once
+// The quality-control window "质控分析": the Levey-Jennings chart of one item, month and reagent
+// lot, its printing and the export of its data. The rules live in QcBrowser and the chart
+// drawing; this window binds them to controls.
+#include <QDialog>
+#include <optional>
+
+#include "base/DataPaths.h"
+#include "clinical/QualityControl.h"
+#include "report/PageSource.h"
+#include "ui/SpreadsheetExport.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace tubalyx {
+class Database;
+class Prompter;
+struct SiteSettings;
+}  // namespace tubalyx
+
+namespace tubalyx::ui {
+
+class TZK : public QDialog {
+  Q_OBJECT
+ public:
+  TZK(Database& db, const DataPaths& paths, const SiteSettings& settings, Prompter& prompter,
+      QWidget* parent = nullptr);
+
+  void setFileOpener(FileOpener opener) { opener_ = std::move(opener); }
+
+  QComboBox* itemList() const { return item_; }
+  QComboBox* monthList() const { return month_; }
+  QComboBox* lotList() const { return lot_; }
+  QLineEdit* targetBox() const { return target_; }
+  QLineEdit* sdBox() const { return sd_; }
+  QPushButton* drawButton() const { return draw_; }
+  QPushButton* printButton() const { return print_; }
+  QPushButton* exportButton() const { return export_; }
+  QSpinBox* printScale() const { return scale_; }
+  QLabel* chart() const { return chart_; }
+  PageSource chartPages() const;
+
+ private:
+  void itemChosen();
+  void monthChosen();
+  void lotChosen();
+  void drawChart();
+  void exportData();
+  void clearChart();
+
+  const SiteSettings& settings_;
+  Prompter& prompter_;
+  QcBrowser browser_;
+  FileOpener opener_ = DesktopOpener();
+  std::optional<QcChartData> drawn_;
+
+  QComboBox* item_ = nullptr;
+  QComboBox* month_ = nullptr;
+  QComboBox* lot_ = nullptr;
+  QLineEdit* target_ = nullptr;
+  QLineEdit* sd_ = nullptr;
+  QPushButton* draw_ = nullptr;
+  QSpinBox* scale_ = nullptr;
+  QPushButton* print_ = nullptr;
+  QPushButton* export_ = nullptr;
+  QLabel* chart_ = nullptr;
+};
+
+}  // namespace tubalyx::ui

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "../kinetics/QtPrinters.h"
+#include "clinical/ResultList.h"
+#include "report/QcChartDrawing.h"
+#include "report/RecordingCanvas.h"
+#include "report/ResultListPages.h"
+#include "report/ResultSheetPage.h"
+
+using namespace tubalyx;
+
+namespace {
+
+ResultList ListOf(int results) {
+  QList<CliniExamListRow> rows;
+  for (int i = 1; i <= results; ++i)
+    rows << CliniExamListRow{{"姓名", QString("P%1").arg(i)}, {"稀释倍数", "10"}, {"实测值", "0.02 EU/mL"},
+                             {"检测项目", "脂多糖"}, {"试剂批号", "L1"}};
+  ResultList list;
+  list.fill(rows);
+  return list;
+}
+
+// The texts of every page of the list, drawn at 100 % so the positions read as in the layout.
+QList<QStringList> DrawnPages(const ResultList& list) {
+  const PageSource pages = ResultListPages(MakeResultListPrint(list, "仁心医院", "2017-05-03_09:00", "2017-05-03  10:00:00", 100));
+  QList<QStringList> drawn;
+  for (int page = 0; page < pages.pageCount; ++page) {
+    RecordingCanvas canvas;
+    pages.drawPage(page, canvas);
+    drawn << canvas.callsOf("text");
+  }
+  return drawn;
+}
+
+}  // namespace
+
+TEST(ResultListPages, ThirtyThreeResultsMakeTwoPagesTheSecondWithHeaderAndOneResult) {
+  const QList<QStringList> pages = DrawnPages(ListOf(33));
+  ASSERT_EQ(pages.size(), 2);
+  EXPECT_TRUE(pages[0].contains("text 1142,400 仁心医院检验单"));  // 1590 - 64 × 7 characters
+  EXPECT_TRUE(pages[0].contains("text 180,770 检验日期:2017-05-03_09:00"));
+  EXPECT_TRUE(pages[0].contains("text 400,920 姓名"));
+  EXPECT_TRUE(pages[0].contains("text 400,1000 P1"));
+  EXPECT_TRUE(pages[0].contains("text 400,3480 P32"));  // line 32 at 920 + 80 × 32
+  EXPECT_TRUE(pages[0].contains("text 2400,4000 第  1/2  页"));
+  EXPECT_FALSE(pages[0].contains("text 400,3560 P33"));
+  EXPECT_TRUE(pages[1].contains("text 400,920 姓名"));
+  EXPECT_TRUE(pages[1].contains("text 400,1000 P33"));
+  EXPECT_EQ(pages[1].filter(QRegularExpression("^text 400,")).size(), 2);
+  EXPECT_TRUE(pages[1].contains("text 2400,4000 第  2/2  页"));
+}
+
+TEST(ResultListPages, ResultsLeftOutLeaveNoGapAndAllLeftOutPrintsTheHeaderOnly) {
+  ResultList list = ListOf(3);
+  list.toggleMark(1);
+  QList<QStringList> pages = DrawnPages(list);
+  ASSERT_EQ(pages.size(), 1);
+  EXPECT_TRUE(pages[0].contains("text 400,1080 P3"));  // P3 moves up into P2's line
+
+  list.toggleMark(0);
+  list.toggleMark(2);
+  pages = DrawnPages(list);
+  ASSERT_EQ(pages.size(), 1);
+  EXPECT_EQ(pages[0].filter(QRegularExpression("^text 400,")), QStringList({"text 400,920 姓名"}));
+}
+
+TEST(ResultListPages, MoreThan128ResultsPrintFourPagesNumberedOutOfFour) {
+  const QList<QStringList> pages = DrawnPages(ListOf(129));
+  ASSERT_EQ(pages.size(), 4);
+  EXPECT_TRUE(pages[3].contains("text 400,3480 P128"));
+  EXPECT_TRUE(pages[3].contains("text 2400,4000 第  4/4  页"));
+  for (const QStringList& page : pages) EXPECT_FALSE(page.join("\n").contains("P129"));
+}
+
+TEST(ResultListPages, PositionsAndFontHeightsAreScaledAndTruncated) {
+  const PageSource pages = ResultListPages(MakeResultListPrint(ListOf(1), "", "d", "t", 155));
+  RecordingCanvas canvas;
+  pages.drawPage(0, canvas);
+  EXPECT_EQ(canvas.calls().first(), "pen #000000 1");
+  EXPECT_TRUE(canvas.calls().contains("font 楷体_GB2312 201"));  // 130 × 1.55 = 201.5
+  EXPECT_TRUE(canvas.calls().contains("line 279,1410 4650,1410"));  // 180, 910, 3000 at 155 %
+  EXPECT_TRUE(canvas.calls().contains("text 620,1550 P1"));
+}
+
+TEST(ResultSheetPage, AnUntickedParticularIsLeftOutAndTheOthersKeepTheirPlaces) {
+  CliniExamListRow row{{"姓名", "张三"}, {"科别", "内科"}, {"样本状态", "溶血"}, {"诊断", "发热"},
+                       {"实测值", "0.2 EU/mL"}, {"检测项目", "脂多糖"}, {"送检日期", "2017-05-03_09:00"}};
+  ResultSheetPrint print{"仁心医院检验报告单", MakeResultSheet(row, "2017-05-04 08:00:00"), {}, 100};
+  RecordingCanvas all;
+  DrawResultSheet(all, print);
+  EXPECT_TRUE(all.calls().contains("text 2060,520 样本状态: 溶血"));
+  EXPECT_TRUE(all.calls().contains("text 2060,580 诊  断: 发热"));
+  EXPECT_TRUE(all.calls().contains("text 1160,780 0.2"));
+  EXPECT_TRUE(all.calls().contains("text 1860,780 +"));
+  EXPECT_TRUE(all.calls().contains("text 1160,1715 检验时间: 2017-05-03_09:00"));
+  EXPECT_EQ(all.callsOf("text").filter("text 280,").size(), 4);  // the four note lines
+
+  print.unticked = {"样本状态", "备  注", "检验日期"};
+  RecordingCanvas some;
+  DrawResultSheet(some, print);
+  EXPECT_FALSE(some.calls().join("\n").contains("样本状态: "));
+  EXPECT_TRUE(some.calls().contains("text 2060,580 诊  断: 发热"));
+  EXPECT_TRUE(some.calls().contains("text 1160,400 科    别: 内科"));
+  EXPECT_TRUE(some.callsOf("text").filter("text 280,").isEmpty());
+  EXPECT_FALSE(some.calls().join("\n").contains("检验时间"));
+  EXPECT_EQ(all.callsOf("line"), some.callsOf("line"));
+}
+
+TEST(QcChart, ValuesLieOnTheirStandardDeviationLines) {
+  EXPECT_EQ(QcPointY(0.25, 0.25, 0.05, 320), 320 - 4 * 35);  // "x"
+  EXPECT_EQ(QcPointY(0.35, 0.25, 0.05, 320), 320 - 6 * 35);  // "+2sd"
+  EXPECT_EQ(QcPointY(0.10, 0.25, 0.05, 320), 320 - 1 * 35);  // "-3sd"
+  EXPECT_EQ(QcPointY(0.2625, 0.25, 0.05, 320), 171);  // 320 - 148.75, to the nearest integer
+}
+
+TEST(QcChart, ThePictureDrawsTheSdLinesAndJoinsThePlottedDays) {
+  QcChartData chart{0.25, 0.05, {}};
+  chart.daily[0] = 0.25;  // day 1
+  chart.daily[3] = 0.35;  // day 4; days 2 and 3 have no value and are bridged
+  RecordingCanvas canvas;
+  DrawQcPicture(canvas, chart);
+  const QStringList calls = canvas.calls();
+  EXPECT_EQ(calls.first(), "fill 0,0 881x353 #ece9d8");
+  EXPECT_TRUE(calls.contains("line 55,285 775,285"));  // k = 1, -3sd
+  EXPECT_EQ(calls[calls.indexOf("line 55,285 775,285") - 1], "pen #ff0000 2");
+  EXPECT_EQ(calls[calls.indexOf("line 55,250 775,250") - 1], "pen #ffd700 2");
+  EXPECT_EQ(calls[calls.indexOf("line 55,215 775,215") - 1], "pen #c0c0c0 1");  // k = 3
+  EXPECT_EQ(canvas.callsOf("ellipse"), QStringList({"ellipse 52,177 6x6", "ellipse 124,107 6x6"}));
+  EXPECT_TRUE(calls.contains("line 55,180 127,110"));
+  EXPECT_TRUE(calls.contains("text 15,173      x"));
+  EXPECT_TRUE(calls.contains("text 74,325 2"));
+}
+
+TEST(QcChart, ThePrintScalesBySixtiethsAndCarriesTheHeading) {
+  QcChartPrint print{{0.25, 0.05, {}}, {"仁心医院", "脂多糖", "2017-05-03", "2017-05-28", "L1", "0.25", "0.05"}, 300};
+  print.chart.daily[1] = 0.25;
+  RecordingCanvas canvas;
+  DrawQcPrint(canvas, print);
+  const QStringList calls = canvas.calls();
+  EXPECT_TRUE(calls.contains("line 575,3100 575,1700"));  // axis from (115, 620) up to 340, × 5
+  EXPECT_EQ(calls[calls.indexOf("line 575,2400 4175,2400") - 1], "pen #000000 6");  // k = 4
+  EXPECT_EQ(canvas.callsOf("ellipse"), QStringList({"ellipse 680,2385 30x30"}));  // (139, 480) ± 3
+  EXPECT_TRUE(calls.contains("text 1550,600 常规室内质量控制图"));
+  EXPECT_TRUE(calls.contains("text 550,1100 单    位:  仁心医院"));
+  EXPECT_TRUE(calls.contains("text 2050,1100 起止日期:  2017-05-03   至   2017-05-28"));
+  EXPECT_TRUE(calls.contains("text 3550,1225 靶值:  0.25   SD： 0.05"));
+  EXPECT_TRUE(calls.contains("text 550,1350 试剂批号:  L1"));
+}
