@@ -16,7 +16,7 @@
 #include <QTableWidget>
 
 #include "app/PrintScales.h"
-#include "app/SiteSettings.h"
+#include "base/SiteSettings.h"
 #include "base/Prompter.h"
 #include "base/RunState.h"
 #include "log/OperationLog.h"

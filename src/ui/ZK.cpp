@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QSpinBox>
 
-#include "app/SiteSettings.h"
+#include "base/SiteSettings.h"
 #include "report/PainterCanvas.h"
 #include "report/QcChartDrawing.h"
 #include "ui/PagePrinting.h"

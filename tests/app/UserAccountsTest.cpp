@@ -38,8 +38,8 @@ TEST_F(UserAccountsTest, AClearPasswordIsCheckedOnceAndRewrittenAsASaltedHashAtT
 TEST_F(UserAccountsTest, BlanksAreRemovedFromNewNamesAndPasswordsAndDuplicatesAreFoundAfterwards) {
   EXPECT_EQ(accounts.create("Li Ming", " ab cd ", false), "");
   EXPECT_EQ(names(), QStringList({"TEVO", "LiMing"}));
-  for (const QString& same : {"LiMing", " Li  Ming", "Li\u3000Ming"}) {
-    SCOPED_TRACE(same.toStdString());
+  for (const char* same : {"LiMing", " Li  Ming", "Li\u3000Ming"}) {
+    SCOPED_TRACE(same);
     EXPECT_EQ(accounts.create(same, "other", true), "与已有用户同名，不能建立！");
   }
   EXPECT_EQ(names().size(), 2);

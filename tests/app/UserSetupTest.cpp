@@ -2,6 +2,7 @@
 
 #include "UserFixture.h"
 #include "base/SiteSettings.h"
+#include "clinical/SiteSettingsFile.h"
 #include "app/UserSetup.h"
 #include "base/Prompter.h"
 #include "base/RunState.h"
@@ -71,7 +72,7 @@ TEST_F(UserSetupTest, TheUnitNameIsSavedTrimmedOrRefusedWhenTheFileCouldNotHoldI
   UserSetup setup = open("TEVO", ResultsDatabase::defaultAdminPassword());
   EXPECT_TRUE(setup.saveUnitName("  市第一人民医院 检验科 "));
   SiteSettings reread;
-  ASSERT_TRUE(reread.read(folder.paths().settingsFile()));
+  ASSERT_TRUE(ReadSiteSettings(reread, folder.paths().settingsFile()));
   EXPECT_EQ(reread.unitName(), "市第一人民医院 检验科");
   EXPECT_EQ(setup.unitName(), "市第一人民医院 检验科");
 

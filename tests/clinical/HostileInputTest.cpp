@@ -93,7 +93,9 @@ TEST(HostileInput, EveryFieldIsRefusedAtInputOrStoredAlikeInTheRowAndTheFile) {
     EXPECT_EQ(run.row().value(c.column), c.stored);
     const QStringList record = run.record();
     ASSERT_EQ(record.size(), 24);
-    if (c.recordLine >= 0) EXPECT_EQ(record[c.recordLine], c.stored);
+    if (c.recordLine >= 0) {
+      EXPECT_EQ(record[c.recordLine], c.stored);
+    }
     EXPECT_EQ(record[23], "2");  // the record still ends where it should
   }
 }

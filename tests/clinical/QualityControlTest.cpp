@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "../kinetics/QtPrinters.h"
+#include "QtPrinters.h"
 #include "TempDataFolder.h"
 #include "base/NarrowText.h"
 #include "base/Prompter.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../kinetics/QtPrinters.h"
+#include "QtPrinters.h"
 #include "clinical/ResultJudgement.h"
 #include "clinical/ResultList.h"
 #include "clinical/ResultSheet.h"

@@ -2,18 +2,19 @@
 // A fresh data folder with a results database, and the evaluation and sample store of a run
 // that began on 2017-05-12 at 08:30:15 (no curves stored).
 #include "TempDataFolder.h"
-#include "app/SiteSettings.h"
 #include "base/Prompter.h"
+#include "base/SiteSettings.h"
 #include "clinical/Evaluation.h"
 #include "clinical/SampleStore.h"
 #include "db/ResultsDatabase.h"
 #include "kinetics/ClinicalConcentration.h"
+#include "kinetics/Diagnostics.h"
 #include "log/TextLog.h"
 
 struct StoreParts {
   StoreParts()
       : database(folder.paths()),
-        concentration(curves, settings),
+        concentration(curves, settings, notes),
         evaluation(concentration, "17-32-001"),
         store((database.start(), database.db()), folder.paths(), evaluation, prompter) {
     tubalyx::ConfigureTextLogs(folder.paths().databaseFolder());
@@ -24,6 +25,7 @@ struct StoreParts {
 
   TempDataFolder folder;
   tubalyx::ResultsDatabase database;
+  tubalyx::DiagnosticList notes;
   tubalyx::SiteSettings settings;
   tubalyx::ClinicalCurveSet curves;
   tubalyx::ClinicalConcentration concentration;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../kinetics/QtPrinters.h"
+#include "QtPrinters.h"
 #include "TempDataFolder.h"
 #include "db/ClinicalReportQueries.h"
 #include "db/ResultsDatabase.h"

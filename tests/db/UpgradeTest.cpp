@@ -69,7 +69,9 @@ TEST(ResultsUpgrade, OlderDatabaseReachesTheCurrentLayoutWithEveryRowIntact) {
   for (const TableDef& table : ResultsTables()) {
     for (const ColumnDef& column : table.columns)
       EXPECT_TRUE(db.hasColumn(table.name, column.name)) << (table.name + "." + column.name).toStdString();
-    if (table.name != "UserList") EXPECT_TRUE(TableConforms(db, table.name)) << table.name.toStdString();
+    if (table.name != "UserList") {
+      EXPECT_TRUE(TableConforms(db, table.name)) << table.name.toStdString();
+    }
   }
 
   const QList<CliniExamListRow> rows = LoadCliniExamList(db);

@@ -10,7 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "../kinetics/QtPrinters.h"
+#include "QtPrinters.h"
 #include "clinical/ResultList.h"
 #include "report/PagedRendering.h"
 #include "report/ResultListPages.h"
@@ -87,7 +87,9 @@ TEST(PrintedFiles, APdfThatCannotBeWrittenIsReportedAndLeavesNothing) {
 
 TEST(PrintedFiles, TheSheetPageLooksLikeItsReference) {
   const QImage page = RenderPage(SheetPage(), 0, 50);
-  if (qEnvironmentVariableIsSet("TUBALYX_UPDATE_GOLDEN")) ASSERT_TRUE(page.save(kGoldenSheet));
+  if (qEnvironmentVariableIsSet("TUBALYX_UPDATE_GOLDEN")) {
+    ASSERT_TRUE(page.save(kGoldenSheet));
+  }
   const QImage reference(kGoldenSheet);
   ASSERT_FALSE(reference.isNull()) << kGoldenSheet.toStdString();
   ASSERT_EQ(page.size(), reference.size());

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "../kinetics/QtPrinters.h"
+#include "QtPrinters.h"
 #include "clinical/ResultList.h"
 #include "report/QcChartDrawing.h"
 #include "report/RecordingCanvas.h"

@@ -46,7 +46,7 @@ void StoreRun(Database& db, const DataPaths& paths) {
   for (const CliniExamStdRow& row : Kinetic(kEndotoxinItem, 0.04, 0.03, 0.02)) curves << row;
   InsertCliniExamStd(db, curves);
   const QString file = TestTimeDataFile(paths, kRun);
-  for (const QString& name : {"甲", "乙"}) {
+  for (const char* name : {"甲", "乙"}) {
     CliniExamListRow row = ResultRow(name, kEndotoxinItem, "血浆", "1", kRun);
     RawDataFile::appendRecords(file, {RecordOf(row, Falling(450, 5, 300), Falling(450, 5, 300))});
     row["DataFilePath"] = paths.toStoredPath(file);

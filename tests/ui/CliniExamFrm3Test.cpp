@@ -18,7 +18,7 @@
 
 #include "TempDataFolder.h"
 #include "app/PrintScales.h"
-#include "app/SiteSettings.h"
+#include "base/SiteSettings.h"
 #include "base/Prompter.h"
 #include "base/RunState.h"
 #include "db/ResultsDatabase.h"
@@ -137,7 +137,9 @@ TEST_F(CliniExamFrm3Test, PrintsToPdfExportsTheListAndKeepsTheScales) {
   QAction* print = menuEntry(window->printListButton(), ui::kPrintAction);
   QAction* noPrinter = menuEntry(window->printListButton(), ui::kNoPrinterAction);
   ASSERT_TRUE(print || noPrinter);
-  if (noPrinter) EXPECT_FALSE(noPrinter->isEnabled());
+  if (noPrinter) {
+    EXPECT_FALSE(noPrinter->isEnabled());
+  }
 
   const QString pdf = out.filePath("list.pdf");
   prompter.answerFiles({pdf, "/nonexistent-folder/sheet.pdf"});

@@ -293,7 +293,9 @@ TEST_F(UnattendedStoreFailure, EverySampleIsStoredOnceAndPollingGoesOn) {
   // Every box that stood open during the run saw the slots go on: six in a minute.
   ASSERT_FALSE(cyclesAtClose.isEmpty());
   for (int i = 0; i < cyclesAtClose.size(); ++i)
-    if (window.run().cycleCount() > cyclesAtClose[i]) EXPECT_GE(cyclesAtClose[i] - cyclesAtOpen[i], 5) << i;
+    if (window.run().cycleCount() > cyclesAtClose[i]) {
+      EXPECT_GE(cyclesAtClose[i] - cyclesAtOpen[i], 5) << i;
+    }
 }
 
 }  // namespace

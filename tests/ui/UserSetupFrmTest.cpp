@@ -12,6 +12,7 @@
 
 #include "TempDataFolder.h"
 #include "base/SiteSettings.h"
+#include "clinical/SiteSettingsFile.h"
 #include "app/UserAccounts.h"
 #include "base/Prompter.h"
 #include "base/RunState.h"
@@ -116,7 +117,7 @@ TEST_F(UserSetupFrmTest, AnAdministratorManagesUsersAndTheUnitName) {
   type(window->unitNameBox(), "市中心医院");
   QTest::mouseClick(window->saveButton(), Qt::LeftButton);
   SiteSettings reread;
-  ASSERT_TRUE(reread.read(folder.paths().settingsFile()));
+  ASSERT_TRUE(ReadSiteSettings(reread, folder.paths().settingsFile()));
   EXPECT_EQ(reread.unitName(), "市中心医院");
 
   clickTab(*window, 3);
