@@ -1,4 +1,5 @@
 #include "clinical/ClinicalAnalysis.h"
+#include "clinical/StoredCurves.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,9 +40,14 @@ QString ParticularsText(const CliniExamListRow& row) {
 
 ClinicalAnalysis::ClinicalAnalysis(Database& db, DataPaths paths, SiteSettings& settings, Prompter& prompter, QString user)
     : db_(db), paths_(std::move(paths)), settings_(settings), prompter_(prompter), user_(std::move(user)) {
-  const QList<CliniExamStdRow> stored = LoadCliniExamStd(db_);
+  const QList<CliniExamStdRow> stored = LoadStoredCurves(db_, prompter_);
   curveSet_ = ClinicalCurveSet(ClinicalCurveRows(stored), ErrorLogDiagnostics());
-  testTimes_ = QStringList{kAllTestTimes} + LoadCliniExamTestTimes(db_);
+  testTimes_ = QStringList{kAllTestTimes};
+  try {
+    testTimes_ += LoadCliniExamTestTimes(db_);
+  } catch (const SqliteError& e) {
+    prompter_.error(QStringLiteral("检测数据读取失败：") + e.text());
+  }
 }
 
 void ClinicalAnalysis::log(const QString& text) const { AddLogEntry(user_, text); }

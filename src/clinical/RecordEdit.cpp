@@ -1,4 +1,5 @@
 #include "clinical/RecordEdit.h"
+#include "clinical/StoredCurves.h"
 
 #include <QFileInfo>
 
@@ -34,7 +35,7 @@ QStringList EditorFields::recordFields() const {
 
 RecordEdit::RecordEdit(Database& db, DataPaths paths, SiteSettings& settings, Prompter& prompter, ClinicalAnalysis& analysis)
     : db_(db), paths_(std::move(paths)), settings_(settings), prompter_(prompter), analysis_(analysis) {
-  for (const CliniExamStdRow& curve : LoadCliniExamStd(db_)) {
+  for (const CliniExamStdRow& curve : LoadStoredCurves(db_, prompter_)) {
     const QPair<QString, QString> pair(curve.lot, curve.item);
     if (!lotItems_.contains(pair)) lotItems_ << pair;
   }

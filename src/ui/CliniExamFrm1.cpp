@@ -1,4 +1,5 @@
 #include "ui/CliniExamFrm1.h"
+#include "clinical/StoredCurves.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -488,7 +489,7 @@ void TCliniExamFrm1::activate() {
 }
 
 void TCliniExamFrm1::loadLots() {
-  const QList<CliniExamStdRow> rows = LoadCliniExamStd(db_);
+  const QList<CliniExamStdRow> rows = LoadStoredCurves(db_, prompter_);
   curves_ = ClinicalCurveSet(ClinicalCurveRows(rows), ErrorLogDiagnostics());
   form_.loadCurves(rows);
   SetList(lipoLot_, form_.lipoLots());

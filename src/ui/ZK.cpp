@@ -9,7 +9,7 @@
 
 #include "base/SiteSettings.h"
 #include "report/PainterCanvas.h"
-#include "report/QcChartDrawing.h"
+#include "clinical/QcChartDrawing.h"
 #include "ui/PagePrinting.h"
 #include "ui/PlacedWidgets.h"
 

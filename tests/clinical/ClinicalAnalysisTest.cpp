@@ -330,3 +330,14 @@ TEST(CurveStore, DrawsOnlyCurvesOfSixteenPositiveReadings) {
 }
 
 }  // namespace
+
+TEST_F(ClinicalAnalysisTest, DamagedTablesAreToldWhenTheWindowsOpenNeverThrown) {
+  db().exec("DROP TABLE CliniExamStd");
+  db().exec("DROP TABLE CliniExamList");
+  std::unique_ptr<ClinicalAnalysis> analysis;
+  ASSERT_NO_THROW(analysis = std::make_unique<ClinicalAnalysis>(db(), folder.paths(), settings, prompter, "TEVO"));
+  ASSERT_NO_THROW(RecordEdit(db(), folder.paths(), settings, prompter, *analysis));
+  QStringList told;
+  for (const auto& asked : prompter.asked()) told << asked.kind + ":" + asked.text.section(QChar(0xFF1A), 0, 0);
+  EXPECT_EQ(told, QStringList({"error:标准曲线读取失败", "error:检测数据读取失败", "error:标准曲线读取失败"}));
+}

@@ -13,8 +13,8 @@
 #include "QtPrinters.h"
 #include "clinical/ResultList.h"
 #include "report/PagedRendering.h"
-#include "report/ResultListPages.h"
-#include "report/ResultSheetPage.h"
+#include "clinical/ResultListPages.h"
+#include "clinical/ResultSheetPage.h"
 #include "report/XlsxExport.h"
 
 using namespace tubalyx;

@@ -4,10 +4,10 @@
 
 #include "QtPrinters.h"
 #include "clinical/ResultList.h"
-#include "report/QcChartDrawing.h"
+#include "clinical/QcChartDrawing.h"
 #include "report/RecordingCanvas.h"
-#include "report/ResultListPages.h"
-#include "report/ResultSheetPage.h"
+#include "clinical/ResultListPages.h"
+#include "clinical/ResultSheetPage.h"
 
 using namespace tubalyx;
 

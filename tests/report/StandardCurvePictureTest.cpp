@@ -5,7 +5,7 @@
 #include "QtPrinters.h"
 #include "report/PainterCanvas.h"
 #include "report/RecordingCanvas.h"
-#include "report/StandardCurvePicture.h"
+#include "product/StandardCurvePicture.h"
 
 using namespace tubalyx;
 

@@ -1,4 +1,4 @@
-#include "report/StandardCurvePicture.h"
+#include "product/StandardCurvePicture.h"
 
 #include <algorithm>
 #include <cmath>

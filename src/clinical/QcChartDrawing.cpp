@@ -1,4 +1,4 @@
-#include "report/QcChartDrawing.h"
+#include "clinical/QcChartDrawing.h"
 
 #include <cmath>
 

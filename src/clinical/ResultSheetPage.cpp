@@ -1,4 +1,4 @@
-#include "report/ResultSheetPage.h"
+#include "clinical/ResultSheetPage.h"
 
 #include "report/Canvas.h"
 #include "report/PrintScale.h"

@@ -1,4 +1,4 @@
-#include "report/ResultListPages.h"
+#include "clinical/ResultListPages.h"
 
 #include <algorithm>
 
