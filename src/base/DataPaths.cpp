@@ -50,3 +50,15 @@ bool DataPaths::createFolders() const {
 }
 
 }  // namespace tubalyx
+
+namespace tubalyx {
+
+QString RetryDataFileName(const QString& path, int counter) {
+  const QString extension = QStringLiteral(".dat");
+  QString stem = path.endsWith(extension) ? path.chopped(extension.size()) : path;
+  const qsizetype at = stem.lastIndexOf(QLatin1Char('@'));
+  if (at > stem.lastIndexOf(QLatin1Char('/'))) stem.truncate(at);
+  return stem + QLatin1Char('@') + QString::number(counter) + extension;
+}
+
+}  // namespace tubalyx

@@ -42,3 +42,11 @@ class DataPaths {
 };
 
 }  // namespace tubalyx
+
+namespace tubalyx {
+
+// The name a raw-data file is written under after a failed write: "x.dat" -> "x@3.dat"; a
+// name that already has an "@" keeps the text up to it ("x@1.dat" -> "x@2.dat").
+QString RetryDataFileName(const QString& path, int counter);
+
+}  // namespace tubalyx

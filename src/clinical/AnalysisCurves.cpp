@@ -6,7 +6,7 @@
 #include "clinical/CurveDisplay.h"
 #include "clinical/CurveStore.h"
 #include "kinetics/NumberText.h"
-#include "report/Canvas.h"
+#include "base/Canvas.h"
 
 namespace tubalyx {
 

@@ -7,7 +7,8 @@
 #include "clinical/CurveChoice.h"
 #include "clinical/WellReadingTable.h"
 #include "kinetics/NumberText.h"
-#include "report/Canvas.h"
+#include "base/Canvas.h"
+#include "base/CurveColours.h"
 
 namespace tubalyx {
 
@@ -48,16 +49,7 @@ void DrawThreshold(Canvas& canvas, double y, const QString& label) {
 
 }  // namespace
 
-QColor WellCurveColour(int well) {
-  // Entries 12 to 14 stand for the desktop, active caption and selection colours of the
-  // classic desktop scheme.
-  static const std::array<QColor, 16> colours = {
-      QColor(0, 128, 128), QColor(128, 0, 0),   QColor(0, 128, 0),    QColor(128, 128, 0),
-      QColor(0, 0, 128),   QColor(128, 0, 128), QColor(0, 128, 128),  QColor(255, 0, 0),
-      QColor(0, 255, 0),   QColor(0, 0, 255),   QColor(255, 0, 255),  QColor(0, 255, 255),
-      QColor(58, 110, 165), QColor(0, 84, 227), QColor(49, 106, 197), QColor(255, 255, 0)};
-  return colours[well % 16];
-}
+QColor WellCurveColour(int well) { return TubeCurveColour(well); }
 
 void DrawCurveAxes(Canvas& canvas, double mpd) {
   Clear(canvas, kCurvePlotSize);

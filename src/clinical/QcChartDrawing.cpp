@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "report/Canvas.h"
+#include "base/Canvas.h"
 #include "report/PrintScale.h"
 
 namespace tubalyx {

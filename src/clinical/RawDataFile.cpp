@@ -14,14 +14,6 @@ namespace {
 
 const QString kExtension = QStringLiteral(".dat");
 
-// "name.dat" -> "name@3.dat"; a name that already has an "@" keeps the text up to it.
-QString RetryName(const QString& path, int counter) {
-  QString stem = path.chopped(kExtension.size());
-  const qsizetype at = stem.lastIndexOf(QLatin1Char('@'));
-  if (at > stem.lastIndexOf(QLatin1Char('/'))) stem.truncate(at);
-  return stem + QLatin1Char('@') + QString::number(counter) + kExtension;
-}
-
 // A control character in a field would be shifted into a line end (U+0019 becomes LF) and
 // make every later record of the file read one line off.
 bool HasControlCharacter(const QString& text) {
@@ -81,8 +73,8 @@ bool RawDataFile::appendRecords(const QString& path, const QList<QStringList>& r
 
 void RawDataFile::renameForRetry() {
   ++retries_;
-  monthPath_ = RetryName(monthPath_, retries_);
-  errorPath_ = RetryName(errorPath_, retries_);
+  monthPath_ = RetryDataFileName(monthPath_, retries_);
+  errorPath_ = RetryDataFileName(errorPath_, retries_);
 }
 
 bool RawDataFile::append(const QStringList& lines, QString* error) {

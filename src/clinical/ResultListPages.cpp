@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "clinical/ResultList.h"
-#include "report/Canvas.h"
+#include "base/Canvas.h"
 #include "report/PrintScale.h"
 
 namespace tubalyx {

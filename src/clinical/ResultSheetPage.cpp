@@ -1,6 +1,6 @@
 #include "clinical/ResultSheetPage.h"
 
-#include "report/Canvas.h"
+#include "base/Canvas.h"
 #include "report/PrintScale.h"
 
 namespace tubalyx {

@@ -6,7 +6,7 @@
 
 #include "product/StandardCurve.h"
 #include "product/StandardSeries.h"
-#include "report/Canvas.h"
+#include "base/Canvas.h"
 
 namespace tubalyx {
 

@@ -6,7 +6,7 @@
 #include <QPen>
 #include <functional>
 
-#include "report/Canvas.h"
+#include "base/Canvas.h"
 
 namespace tubalyx {
 

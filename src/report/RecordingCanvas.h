@@ -3,7 +3,7 @@
 // can check what a picture or a page holds without rendering pixels.
 #include <QStringList>
 
-#include "report/Canvas.h"
+#include "base/Canvas.h"
 
 namespace tubalyx {
 

@@ -22,6 +22,8 @@
 #include "ui/CliniExamFrm1.h"
 #include "ui/CliniExamFrm2.h"
 #include "ui/CliniExamFrm3.h"
+#include "ui/InstrExamFrm1.h"
+#include "ui/InstrExamFrm2.h"
 #include "ui/IM_STD.h"
 #include "ui/PlacedWidgets.h"
 #include "ui/UserSetupFrm.h"
@@ -180,7 +182,11 @@ void TLoginFrm::openWorkWindow(WorkWindow which) {
       window.exec();
       break;
     }
-    case WorkWindow::ProductAcquisition: notBuiltYet("器械检查数据采集"); break;
+    case WorkWindow::ProductAcquisition: {
+      TInstrExamFrm1 window(startup_.database->db(), paths_, state_, prompter_, serial_, this);
+      window.exec();
+      break;
+    }
     case WorkWindow::ClinicalReport: {
       TCliniExamFrm3 window(startup_.database->db(), paths_, state_, startup_.settings, prompter_, this);
       window.exec();
@@ -191,7 +197,11 @@ void TLoginFrm::openWorkWindow(WorkWindow which) {
       window.exec();
       break;
     }
-    case WorkWindow::ProductAnalysis: notBuiltYet("器械检查数据分析"); break;
+    case WorkWindow::ProductAnalysis: {
+      TInstrExamFrm2 window(startup_.database->db(), paths_, prompter_, startup_.settings.unitName(), this);
+      window.exec();
+      break;
+    }
     case WorkWindow::None: break;
   }
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "PontiusData.h"
 #include "kinetics/Diagnostics.h"
 #include "product/Regression.h"
 
@@ -42,24 +43,16 @@ TEST(FitLine, NorrisCertifiedValues) {
 
 TEST(FitParabola, PontiusCertifiedValues) {
   DiagnosticList notes;
-  // NIST StRD "Pontius" (quadratic, lower difficulty): load cell deflection y against load x.
-  const double y1[] = {.11019,  .21956,  .32949,  .43899,  .54803,  .65694,  .76562,
-                       .87487,  .98292,  1.09146, 1.20001, 1.30822, 1.41599, 1.52399,
-                       1.63194, 1.73947, 1.84646, 1.95392, 2.06128, 2.16844};
-  const double y2[] = {.11052,  .22018,  .32939,  .43886,  .54798,  .65739,  .76596,
-                       .87474,  .98300,  1.09150, 1.20004, 1.30818, 1.41613, 1.52408,
-                       1.63159, 1.73965, 1.84696, 1.95445, 2.06177, 2.16829};
   std::vector<double> x, y;
-  for (int pass = 0; pass < 2; ++pass)
-    for (int k = 0; k < 20; ++k) {
-      x.push_back(150000.0 * (k + 1));
-      y.push_back(pass == 0 ? y1[k] : y2[k]);
-    }
+  for (const pontius::Observation& o : pontius::Observations()) {
+    x.push_back(o.x);
+    y.push_back(o.y);
+  }
   const auto fit = FitParabola(x, y, notes);
   ASSERT_TRUE(fit);
-  ExpectCertified(fit->a, 0.673565789473684E-03);
-  ExpectCertified(fit->b, 0.732059160401003E-06);
-  ExpectCertified(fit->c, -0.316081871345029E-14);
+  ExpectCertified(fit->a, pontius::kB0);
+  ExpectCertified(fit->b, pontius::kB1);
+  ExpectCertified(fit->c, pontius::kB2);
 }
 
 TEST(FitParabola, ExactParabolaIsRecovered) {

@@ -1,0 +1,214 @@
+#include "curves/CurveMerge.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+
+#include "base/NarrowText.h"
+#include "base/Prompter.h"
+#include "kinetics/NumberText.h"
+#include "log/ErrorLogDiagnostics.h"
+#include "log/TextLog.h"
+#include "product/Regression.h"
+
+namespace tubalyx {
+
+namespace {
+
+constexpr int kLinesRead = 128;
+
+QString Line(const QStringList& lines, int number) { return number <= lines.size() ? lines[number - 1] : QString(); }
+
+std::optional<double> Number(const QString& text, QString* error) {
+  const std::optional<double> value = ParseDecimal(text.trimmed());
+  if (!value && error && error->isEmpty()) *error = NotANumberMessage(text);
+  return value;
+}
+
+// The mean of a level's onsets; no value (and *error) when one is not a number.
+std::optional<double> LevelTime(const MergeLevel& level, QString* error) {
+  double sum = 0;
+  for (const QString& onset : level.onsets) {
+    const std::optional<double> t = Number(onset, error);
+    if (!t) return std::nullopt;
+    sum += *t;
+  }
+  return level.onsets.isEmpty() ? 0.0 : sum / level.onsets.size();
+}
+
+}  // namespace
+
+MergeCurveRow MergeRowOfLines(const QStringList& lines, QString* error) {
+  MergeCurveRow row;
+  for (int i = 1; i <= 6; ++i) row.head << Line(lines, i);
+  const bool quadratic = Line(lines, 17) == QStringLiteral("TTR_P");
+  StandardCurve curve;
+  curve.kind = quadratic ? CurveKind::Quadratic : CurveKind::Linear;
+  const std::optional<double> a = Number(Line(lines, 10), error), b = Number(Line(lines, 11), error);
+  const std::optional<double> c = quadratic ? Number(Line(lines, 12), error) : 0.0;
+  const std::optional<double> r = Number(Line(lines, quadratic ? 13 : 12), error);
+  if (!a || !b || !c || !r) return row;
+  curve.a = *a;
+  curve.b = *b;
+  curve.c = *c;
+  row.equation = EquationText(curve);
+  row.correlation = CorrelationText(*r);
+  row.threshold = Line(lines, quadratic ? 16 : 15);
+  for (int line = quadratic ? 19 : 18; line + 1 <= std::min<int>(lines.size(), kLinesRead); line += 2) {
+    const QString concentration = Line(lines, line);
+    if (concentration.isEmpty()) break;
+    if (row.levels.isEmpty() || row.levels.last().concentration != concentration) {
+      if (row.levels.size() == kMergeLevels) break;
+      row.levels.append({concentration, {}});
+    }
+    row.levels.last().onsets << Line(lines, line + 1);
+  }
+  return row;
+}
+
+std::vector<StandardPoint> MergeEqualConcentrations(std::vector<StandardPoint> points) {
+  std::vector<StandardPoint> merged;
+  std::vector<bool> taken(points.size(), false);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (taken[i] || !(points[i].concentration > 0)) continue;
+    double sum = points[i].onset;
+    int count = 1;
+    for (std::size_t j = i + 1; j < points.size(); ++j) {
+      if (taken[j] || points[j].concentration != points[i].concentration) continue;
+      sum += points[j].onset;
+      ++count;
+      taken[j] = true;
+    }
+    merged.push_back({points[i].concentration, sum / count});
+  }
+  return merged;
+}
+
+std::optional<StandardCurve> FitMergedCurve(const std::vector<StandardPoint>& points) {
+  std::vector<double> x, y;
+  StandardCurve curve;
+  curve.kind = CurveKind::Quadratic;
+  curve.cmin = 1000;
+  curve.cmax = 0;
+  for (const StandardPoint& p : points) {
+    if (!(p.onset > 0)) {
+      AppendErrorLine(QStringLiteral("Curve merge: level %1 with onset %2 s left out (no logarithm)")
+                          .arg(FormatGeneral(p.concentration), FormatGeneral(p.onset)));
+      continue;
+    }
+    curve.cmin = std::min(curve.cmin, p.concentration);
+    curve.cmax = std::max(curve.cmax, p.concentration);
+    x.push_back(std::log10(p.concentration));
+    y.push_back(std::log10(p.onset));
+  }
+  const std::optional<ParabolaFit> fit = FitParabola(x, y, ErrorLogDiagnostics());
+  if (!fit) return std::nullopt;
+  curve.a = fit->a;
+  curve.b = fit->b;
+  curve.c = fit->c;
+  curve.r = fit->r;
+  return curve;
+}
+
+QStringList MergedCurveLines(const MergeCurveRow& first, const StandardCurve& curve) {
+  QStringList lines = first.head;
+  while (lines.size() < 6) lines << QString();
+  lines << "*" << "*" << "*";
+  for (double v : {curve.a, curve.b, curve.c, curve.r, curve.cmin, curve.cmax}) lines << FormatGeneral(v);
+  lines << first.threshold.trimmed() << "TTR_P";
+  return lines;
+}
+
+bool CurveMerge::loadCurve(const QString& folder) {
+  if (rows_.size() >= kMergeRows) {
+    prompter_.information(kTooManyCurvesMessage);
+    return false;
+  }
+  const QString path = prompter_.openFile(QStringLiteral("提取标准曲线"), folder, QStringLiteral("标准曲线 (*.std)"));
+  if (path.isEmpty()) {
+    prompter_.error(kCannotOpenMessage);
+    return false;
+  }
+  return addCurveFile(path);
+}
+
+bool CurveMerge::addCurveFile(const QString& path) {
+  if (rows_.size() >= kMergeRows || !QFileInfo::exists(path)) return false;
+  QStringList lines = NarrowText::readLines(path);
+  if (lines.size() > kLinesRead) lines = lines.mid(0, kLinesRead);
+  if (Line(lines, 9).contains(QLatin1Char('*'))) {
+    prompter_.error(kMergedRefusedMessage);
+    return false;
+  }
+  QString error;
+  const MergeCurveRow row = MergeRowOfLines(lines, &error);
+  if (!error.isEmpty()) {
+    prompter_.error(error);
+    return false;
+  }
+  rows_.append(row);
+  if (rows_.size() > 1) canChoose_ = true;
+  return true;
+}
+
+void CurveMerge::choose() {
+  checksEnabled_ = true;
+  canMerge_ = true;
+  canLoad_ = false;
+}
+
+void CurveMerge::merge(const QList<int>& ticked) {
+  canSave_ = false;
+  if (ticked.size() < 2) {
+    prompter_.information(kTooFewChosenMessage);
+    return;
+  }
+  std::vector<StandardPoint> points;
+  QString error;
+  for (int r : ticked) {
+    if (r < 0 || r >= rows_.size()) continue;
+    for (const MergeLevel& level : rows_[r].levels) {
+      if (level.concentration.isEmpty()) break;
+      const std::optional<double> c = Number(level.concentration, &error);
+      const std::optional<double> t = LevelTime(level, &error);
+      if (!c || !t) {
+        prompter_.error(error);
+        return;
+      }
+      points.push_back({*c, *t});
+    }
+  }
+  result_ = FitMergedCurve(MergeEqualConcentrations(std::move(points)));
+  if (!result_) {
+    AppendErrorLine(QStringLiteral("Curve merge: the chosen curves give no parabola"));
+    prompter_.error(kMergeNoFitMessage);
+    return;
+  }
+  canSave_ = true;
+}
+
+bool CurveMerge::save(const QString& folder) {
+  const QString chosen =
+      prompter_.saveFile(QStringLiteral("合成曲线存储"), folder + "/std合成曲线_P", QStringLiteral("标准曲线 (*.std)"));
+  bool written = false;
+  if (chosen.isEmpty()) {
+    prompter_.information(kMergeSaveCancelledMessage);
+  } else if (result_ && !rows_.isEmpty()) {
+    QString error;
+    written = NarrowText::writeLines(chosen + ".std", MergedCurveLines(rows_.first(), *result_), &error);
+    if (!written) prompter_.error(error);
+  }
+  resetChoice();
+  return written;
+}
+
+void CurveMerge::resetChoice() {
+  canLoad_ = true;
+  checksEnabled_ = false;
+  canChoose_ = canMerge_ = canSave_ = false;
+}
+
+QString CurveMerge::equationText() const { return result_ ? EquationText(*result_) : QString(); }
+QString CurveMerge::correlationText() const { return result_ ? CorrelationText(result_->r) : QString(); }
+
+}  // namespace tubalyx

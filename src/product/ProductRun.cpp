@@ -1,0 +1,233 @@
+#include "product/ProductRun.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "base/Clock.h"
+#include "base/DataPaths.h"
+#include "base/Prompter.h"
+#include "db/TestHeadListTable.h"
+#include "kinetics/Rounding.h"
+#include "log/OperationLog.h"
+#include "log/TextLog.h"
+#include "product/CurveInversion.h"
+
+namespace tubalyx {
+
+namespace {
+
+constexpr int kBaselineFirst = 13;  // readings 13 to 15 are the baseline
+constexpr int kMinReadings = 16;
+
+QString Hms(int seconds) {
+  return QStringLiteral("%1:%2:%3")
+      .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+std::optional<int> LiveOnset(const std::vector<int>& readings, double thresholdPercent, int intervalSeconds) {
+  const int n = int(readings.size());
+  if (n < kMinReadings) return std::nullopt;
+  auto at = [&](int k) { return double(readings[size_t(k - 1)]); };
+  const double baseline = (at(kBaselineFirst) + at(kBaselineFirst + 1) + at(kBaselineFirst + 2)) / 3.0;
+  if (baseline <= 0) return std::nullopt;
+  const double theta = thresholdPercent / 100.0;
+  for (int p = 15; p <= n - 1; ++p) {
+    const double u = at(p - 1) / baseline;
+    const double v = at(p) / baseline;
+    if (u >= theta && theta > v) return RoundHalfEven(((theta - u) / (v - u) + (p - 1)) * intervalSeconds);
+  }
+  return std::nullopt;
+}
+
+ProductRun::ProductRun(const TubePlan& plan, Database& db, const DataPaths& paths, const Clock& clock,
+                       Prompter& prompter, QString loginUser)
+    : plan_(plan), db_(db), paths_(paths), clock_(clock), prompter_(prompter), loginUser_(std::move(loginUser)) {}
+
+ProductRun::~ProductRun() = default;
+
+void ProductRun::start(const ProductRunSetup& setup) {
+  setup_ = setup;
+  setup_.intervalSeconds = std::max(1, setup.intervalSeconds);
+  for (auto& r : readings_) {
+    r.clear();
+    r.reserve(size_t(capacity()));
+  }
+  temperatures_.clear();
+  polls_ = lostSlots_ = 0;
+  testId_ = 0;
+  fileFailureTold_ = rowFailureTold_ = flatCurveTold_ = false;
+  startedAt_ = clock_.now();
+  file_ = std::make_unique<ProductDataFile>(paths_, startedAt_.date().toString(QStringLiteral("yyyy-MM-dd")),
+                                            startedAt_.time().toString(QStringLiteral("hh:mm:ss")));
+  const QString folder = QFileInfo(file_->path()).absolutePath();
+  QDir().mkpath(folder);
+  if (!QFileInfo(folder).isDir()) prompter_.error(kDataFolderMessage);
+  const QString curvePath = ReferenceCurvePath(paths_.standardFolder(), setup.reagentLot, setup.standardLot);
+  if (QFileInfo::exists(curvePath)) reference_ = ReadReferenceCurve(curvePath);
+  running_ = true;
+}
+
+void ProductRun::runBegins() { polls_ = 0; }
+
+int ProductRun::capacity() const { return setup_.detectionMinutes * 60 / setup_.intervalSeconds; }
+
+double ProductRun::thresholdPercent() const {
+  return reference_ ? reference_->thresholdPercent : kDefaultThresholdPercent;
+}
+
+bool ProductRun::timeIsUp() const {
+  int fewest = -1;
+  for (const auto& r : readings_)
+    if (r.size() > 1 && (fewest < 0 || int(r.size()) < fewest)) fewest = int(r.size());
+  return fewest > 0 && fewest * setup_.intervalSeconds >= setup_.detectionMinutes * 60;
+}
+
+void ProductRun::applyCycle(const CycleData& cycle) {
+  ++polls_;
+  if (!cycle.temperatureDigits.isEmpty()) temperatures_ << cycle.temperatureDigits;
+  for (int tube = 1; tube <= kPlanRows; ++tube) {
+    auto& r = readings_[size_t(tube - 1)];
+    if (!cycle.present[size_t(tube - 1)]) {
+      if (!r.empty()) AddLogEntry(loginUser_, QStringLiteral("第%1管试管拔出;").arg(tube));
+      r.clear();
+      continue;
+    }
+    if (r.empty()) AddLogEntry(loginUser_, QStringLiteral("第%1孔插管;").arg(tube));
+    const int reading = cycle.readings[size_t(tube - 1)];
+    if (reading != 0 && int(r.size()) < capacity()) r.push_back(reading);
+  }
+}
+
+void ProductRun::slotLost() {
+  ++lostSlots_;
+  for (auto& r : readings_)
+    if (!r.empty() && int(r.size()) < capacity()) r.push_back(r.back());
+}
+
+ProductHead ProductRun::head() const {
+  ProductHead head;
+  head[HeadField::TestDate] = startedAt_.toString(QStringLiteral("yyyy-MM-dd_hh:mm:ss"));
+  head[HeadField::Operator] = setup_.operatorName;
+  head[HeadField::ReagentLot] = setup_.reagentLot;
+  head[HeadField::Sensitivity] = setup_.sensitivity;
+  head[HeadField::StandardLot] = setup_.standardLot;
+  head[HeadField::WaterLot] = setup_.waterLot;
+  head[HeadField::RoomTemp] = setup_.roomTemp;
+  head[HeadField::IncubatorTemp] = MeanIncubatorTemperature(temperatures_);
+  head[HeadField::Interval] = QString::number(setup_.intervalSeconds);
+  head[HeadField::Wavelength] = setup_.wavelength + QStringLiteral("nm,Type: ") + setup_.instrumentNumber;
+  return head;
+}
+
+QStringList ProductRun::fileLines() const {
+  ProductRunRecord record;
+  record.head = head();
+  record.plan = &plan_;
+  record.readings = readings_;
+  record.detectionMinutes = setup_.detectionMinutes;
+  record.intervalSeconds = setup_.intervalSeconds;
+  record.temperatures = temperatures_;
+  return ProductDataLines(record);
+}
+
+const QString& ProductRun::dataFilePath() const {
+  static const QString kNone;
+  return file_ ? file_->path() : kNone;
+}
+
+int ProductRun::writeFailures() const { return file_ ? file_->failures() : 0; }
+
+void ProductRun::tellOnce(bool& told, const QString& text) {
+  AppendErrorLine(text);
+  if (!told) prompter_.error(text);
+  told = true;
+}
+
+void ProductRun::writeRow() {
+  if (polls_ == 0) return;
+  TestHeadRow row;
+  row.testId = testId_;
+  const ProductHead h = head();
+  row.head = {h[HeadField::TestDate],    h[HeadField::Operator], h[HeadField::ReagentLot],    h[HeadField::Sensitivity],
+              h[HeadField::StandardLot], h[HeadField::WaterLot], h[HeadField::RoomTemp],      h[HeadField::IncubatorTemp],
+              h[HeadField::Interval],    h[HeadField::Wavelength]};
+  row.dataFilePath = paths_.toStoredPath(dataFilePath());
+  try {
+    if (testId_ == 0 || !UpdateTestHead(db_, row)) testId_ = AppendTestHead(db_, row);
+    rowFailureTold_ = false;
+  } catch (const SqliteError& e) {
+    tellOnce(rowFailureTold_, e.text());
+  }
+}
+
+bool ProductRun::writeFile() {
+  if (!file_) return false;
+  QString error;
+  if (file_->write(fileLines(), &error)) {
+    fileFailureTold_ = false;
+    return true;
+  }
+  tellOnce(fileFailureTold_, error);
+  return false;
+}
+
+bool ProductRun::writeAtTick() {
+  writeRow();
+  return writeFile();
+}
+
+bool ProductRun::confirmStop() { return running_ && prompter_.question(kStopQuestion); }
+
+void ProductRun::stop(bool timeUp) {
+  if (!running_) return;
+  running_ = false;
+  writeFile();
+  writeRow();
+  AddLogEntry(loginUser_, QStringLiteral("数据采集停止!"));
+  if (timeUp) prompter_.information(kTimeUpMessage);
+}
+
+QString ProductRun::temperatureText() const {
+  if (temperatures_.isEmpty()) return {};
+  const QString& t = temperatures_.last();
+  return t.left(2) + QLatin1Char('.') + t.mid(2, 1);
+}
+
+QString ProductRun::elapsedText() const { return Hms(polls_ * setup_.intervalSeconds); }
+
+std::optional<int> ProductRun::liveOnset(int tube) const {
+  return LiveOnset(readings(tube), thresholdPercent(), setup_.intervalSeconds);
+}
+
+std::optional<QString> ProductRun::liveConcentration(int tube) const {
+  if (!reference_ || !reference_->givesConcentrations()) return std::nullopt;
+  const std::optional<int> onset = liveOnset(tube);
+  if (!onset || *onset <= 0) return std::nullopt;
+  QString message;
+  std::optional<QString> concentration = InvertForAcquisition(reference_->curve, *onset, &message);
+  if (!message.isEmpty() && !flatCurveTold_) {
+    // A flat reference curve would raise this at every redraw of every tube: once a run is enough.
+    flatCurveTold_ = true;
+    prompter_.error(message);
+  }
+  return concentration;
+}
+
+LiveResult ProductRun::liveResult(int tube) const {
+  LiveResult result;
+  const QString name = plan_.row(tube).name.trimmed();
+  const int n = readingCount(tube);
+  if (name.isEmpty() || n == 0) return result;
+  result.name = name;
+  result.elapsed = QString::number(n * setup_.intervalSeconds);
+  if (const auto onset = liveOnset(tube)) result.onset = QString::number(*onset);
+  if (const auto conc = liveConcentration(tube)) result.concentration = *conc;
+  return result;
+}
+
+}  // namespace tubalyx

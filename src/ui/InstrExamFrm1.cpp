@@ -1,0 +1,569 @@
+#include "ui/InstrExamFrm1.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "base/Prompter.h"
+#include "base/RunState.h"
+#include "db/TestHeadListTable.h"
+#include "instrument/InstrumentReplies.h"
+#include "log/OperationLog.h"
+#include "product/LiveCurvePicture.h"
+#include "product/PlanTemplate.h"
+#include "report/PainterCanvas.h"
+#include "instrument/SerialLink.h"
+#include "ui/test.h"
+
+namespace tubalyx::ui {
+
+namespace {
+
+const QString kNumbersOnly = QStringLiteral("只能输入数字");
+const QStringList kUnits = {QStringLiteral("×"), QStringLiteral("mg/mL"), QStringLiteral("g/mL"), QStringLiteral("U/mL")};
+const QStringList kRowCommands = {QStringLiteral("删除一行"), QStringLiteral("上移一行"), QStringLiteral("下移一行"),
+                                  QStringLiteral("全部重填")};
+constexpr int kPlanWidths[] = {30, 140, 80, 85, 100};
+constexpr int kResultWidths[] = {20, 70, 35, 35, 40};
+// 首个浓度, 稀释倍数, 稀释倍数/浓度, 加入标准品, 加入标准品浓度 and their lengths.
+constexpr int kNumericLengths[] = {7, 6, 5, 6, 7};
+enum Numeric { FirstConcentration = 0, DilutionFactor, SampleDilution, Spike, PositiveConcentration };
+
+// Head boxes: caption and TestHeadList column of their suggestions.
+struct HeadBox {
+  const char* caption;
+  const char* column;
+};
+constexpr HeadBox kHeadBoxes[] = {{"检 验 师", "检验员"},   {"试剂批号", "LysateLotNo"},  {"标 准 品\n批    号", "EndotoxinLotNo"},
+                                  {"BET水批号", "BETWaterLotNo"}, {"检测灵敏度", "LysateSens"}, {"室  温", "RoomTemp"}};
+
+QComboBox* HeadList() {
+  auto* box = new QComboBox;
+  box->setEditable(true);
+  box->lineEdit()->setMaxLength(200);
+  return box;
+}
+
+QLineEdit* ReadOnlyBox() {
+  auto* box = new QLineEdit;
+  box->setReadOnly(true);
+  return box;
+}
+
+QSpinBox* Spin(int low, int high, int value) {
+  auto* box = new QSpinBox;
+  box->setRange(low, high);
+  box->setValue(value);
+  return box;
+}
+
+QLineEdit* LimitedBox(int length) {
+  auto* box = new QLineEdit;
+  box->setMaxLength(length);
+  return box;
+}
+
+QPixmap Picture(QSize size, const std::function<void(Canvas&)>& draw) {
+  QImage image(size, QImage::Format_RGB32);
+  QPainter painter(&image);
+  PainterCanvas canvas(painter);
+  draw(canvas);
+  painter.end();
+  return QPixmap::fromImage(image);
+}
+
+QTableWidget* Grid(int rows, const QStringList& headers, const int* widths) {
+  auto* grid = new QTableWidget(rows, int(headers.size()));
+  grid->setHorizontalHeaderLabels(headers);
+  grid->verticalHeader()->hide();
+  for (int c = 0; c < headers.size(); ++c) grid->setColumnWidth(c, widths[c]);
+  grid->verticalHeader()->setDefaultSectionSize(20);
+  return grid;
+}
+
+}  // namespace
+
+TInstrExamFrm1::TInstrExamFrm1(Database& db, const DataPaths& paths, RunState& state, Prompter& prompter,
+                               SerialLink& serial, QWidget* parent, const Clock& clock)
+    : QDialog(parent),
+      db_(db),
+      paths_(paths),
+      state_(state),
+      prompter_(prompter),
+      serial_(serial),
+      clock_(clock),
+      run_(plan_, db, paths_, clock, prompter, state.loginUser) {
+  setWindowTitle(QStringLiteral("器械检查数据采集"));
+  tabs_ = new QTabWidget;
+  tabs_->addTab(buildSetupSheet(), QStringLiteral("数据采集"));
+  tabs_->addTab(buildCurveSheet(), QStringLiteral("动态曲线"));
+  tabs_->addTab(new QWidget, QStringLiteral("返   回"));
+  tabs_->setTabPosition(QTabWidget::South);
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
+    if (tab != 2) return;
+    tabs_->setCurrentIndex(0);
+    if (!run_.running() && prompter_.question(QStringLiteral("是否返回？"))) close();
+  });
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(tabs_);
+  loadHeadSuggestions();
+  showPlan();
+  resize(1300, 740);
+}
+
+TInstrExamFrm1::~TInstrExamFrm1() = default;
+
+void TInstrExamFrm1::log(const QString& text) const { AddLogEntry(state_.loginUser, text); }
+
+QWidget* TInstrExamFrm1::buildSetupSheet() {
+  auto* sheet = new QWidget;
+  auto* layout = new QHBoxLayout(sheet);
+  auto* left = new QVBoxLayout;
+  left->addWidget(buildHead());
+  left->addWidget(buildChoices());
+  left->addWidget(buildFillPanel());
+  left->addWidget(buildRunPanel());
+  left->addStretch();
+  layout->addLayout(left, 0);
+  layout->addWidget(buildPlanGrid(), 1);
+  return sheet;
+}
+
+QWidget* TInstrExamFrm1::buildHead() {
+  auto* group = new QGroupBox(QStringLiteral("检测参数"));
+  auto* grid = new QGridLayout(group);
+  testDate_ = ReadOnlyBox();
+  grid->addWidget(new QLabel(QStringLiteral("检测日期")), 0, 0);
+  grid->addWidget(testDate_, 0, 1);
+  QComboBox** boxes[] = {&operator_, &reagentLot_, &standardLot_, &waterLot_, &sensitivity_, &roomTemp_};
+  // Row and column of each box, the date box first at (0, 0).
+  constexpr int kPlaces[][2] = {{0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 2}, {3, 0}};
+  for (int i = 0; i < 6; ++i) {
+    *boxes[i] = HeadList();
+    grid->addWidget(new QLabel(QString::fromUtf8(kHeadBoxes[i].caption)), kPlaces[i][0], kPlaces[i][1]);
+    grid->addWidget(*boxes[i], kPlaces[i][0], kPlaces[i][1] + 1);
+  }
+  grid->addWidget(new QLabel(QStringLiteral("EU/mL")), 2, 4);
+  grid->addWidget(new QLabel(QStringLiteral("℃")), 3, 2);
+  incubator_ = ReadOnlyBox();
+  grid->addWidget(new QLabel(QStringLiteral("仪器温度")), 4, 0);
+  grid->addWidget(incubator_, 4, 1);
+  grid->addWidget(new QLabel(QStringLiteral("℃")), 4, 2);
+  return group;
+}
+
+QWidget* TInstrExamFrm1::buildChoices() {
+  auto* box = new QWidget;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* itemBox = new QGroupBox(QStringLiteral("检测项目"));
+  auto* itemRow = new QHBoxLayout(itemBox);
+  items_ = new QButtonGroup(this);
+  for (ProductItem item : {ProductItem::Endotoxin, ProductItem::Lipopolysaccharide, ProductItem::Glucan}) {
+    auto* button = new QRadioButton(ProductItemText(item));
+    items_->addButton(button, int(item));
+    itemRow->addWidget(button);
+  }
+  items_->button(0)->setChecked(true);
+  connect(items_, &QButtonGroup::idClicked, this, &TInstrExamFrm1::chooseItem);
+  auto* timeBox = new QGroupBox(QStringLiteral("检测时间"));
+  auto* timeGrid = new QGridLayout(timeBox);
+  times_ = new QButtonGroup(this);
+  for (int i = 0; i < 4; ++i) {
+    auto* button = new QRadioButton(QStringLiteral("%1分钟").arg(kDetectionMinutes[i]));
+    times_->addButton(button, kDetectionMinutes[i]);
+    timeGrid->addWidget(button, i % 2, i / 2);
+  }
+  times_->button(kDefaultDetectionMinutes)->setChecked(true);
+  connect(times_, &QButtonGroup::idClicked, this, &TInstrExamFrm1::chooseTime);
+  row->addWidget(itemBox);
+  row->addWidget(timeBox);
+  return box;
+}
+
+QWidget* TInstrExamFrm1::buildFillPanel() {
+  auto* panel = new QGroupBox(QStringLiteral("填 表"));
+  auto* grid = new QGridLayout(panel);
+  kind_ = new QComboBox;
+  for (int k = 0; k < 4; ++k) kind_->addItem(TubeKindText(TubeKind(k)));
+  parallels_ = Spin(1, kPlanRows, 2);
+  // The start tube may be pushed past the last well by a fill that ran over it.
+  startTube_ = Spin(1, kPlanRows * 10 + kPlanRows, 1);
+  grid->addWidget(new QLabel(QStringLiteral("试管名称")), 0, 0);
+  grid->addWidget(kind_, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("平行管个数")), 0, 2);
+  grid->addWidget(parallels_, 0, 3);
+  grid->addWidget(new QLabel(QStringLiteral("开始管号")), 0, 4);
+  grid->addWidget(startTube_, 0, 5);
+  for (int i = 0; i < 5; ++i) {
+    numeric_[size_t(i)] = LimitedBox(kNumericLengths[i]);
+    numeric_[size_t(i)]->installEventFilter(this);
+  }
+  numeric_[FirstConcentration]->setText(QStringLiteral("0.03125"));
+  numeric_[DilutionFactor]->setText(QStringLiteral("0.125"));
+
+  auto* standard = new QGroupBox(QStringLiteral("标准品"));
+  auto* sg = new QGridLayout(standard);
+  standardLotBox_ = LimitedBox(12);
+  levels_ = Spin(1, 9, 3);
+  sg->addWidget(new QLabel(QStringLiteral("标准品批号")), 0, 0);
+  sg->addWidget(standardLotBox_, 0, 1);
+  sg->addWidget(new QLabel(QStringLiteral("首个浓度")), 0, 2);
+  sg->addWidget(numeric_[FirstConcentration], 0, 3);
+  sg->addWidget(new QLabel(QStringLiteral("稀释倍数")), 1, 0);
+  sg->addWidget(numeric_[DilutionFactor], 1, 1);
+  sg->addWidget(new QLabel(QStringLiteral("浓度点数")), 1, 2);
+  sg->addWidget(levels_, 1, 3);
+
+  auto* sample = new QGroupBox(QStringLiteral("样品"));
+  auto* mg = new QGridLayout(sample);
+  sampleName_ = LimitedBox(20);
+  sampleLot_ = LimitedBox(12);
+  unit_ = new QComboBox;
+  unit_->addItems(kUnits);
+  mg->addWidget(new QLabel(QStringLiteral("样品名称/类别")), 0, 0);
+  mg->addWidget(sampleName_, 0, 1);
+  mg->addWidget(new QLabel(QStringLiteral("样品批号")), 0, 2);
+  mg->addWidget(sampleLot_, 0, 3);
+  mg->addWidget(new QLabel(QStringLiteral("稀释倍数/浓度")), 1, 0);
+  mg->addWidget(numeric_[SampleDilution], 1, 1);
+  mg->addWidget(unit_, 1, 2);
+  mg->addWidget(new QLabel(QStringLiteral("加入标准品")), 2, 0);
+  mg->addWidget(numeric_[Spike], 2, 1);
+
+  auto* positive = new QGroupBox(QStringLiteral("阳性对照"));
+  auto* pg = new QGridLayout(positive);
+  pg->addWidget(new QLabel(QStringLiteral("加入标准品浓度")), 0, 0);
+  pg->addWidget(numeric_[PositiveConcentration], 0, 1);
+
+  groups_ = {standard, sample, positive};
+  for (int i = 0; i < 3; ++i) grid->addWidget(groups_[size_t(i)], 1, 0, 1, 6);
+  fill_ = new QPushButton(QStringLiteral("填写试管参数"));
+  saveTemplate_ = new QPushButton(QStringLiteral("保存模板"));
+  loadTemplate_ = new QPushButton(QStringLiteral("调用模板"));
+  grid->addWidget(fill_, 2, 0, 1, 2);
+  grid->addWidget(saveTemplate_, 2, 2, 1, 2);
+  grid->addWidget(loadTemplate_, 2, 4, 1, 2);
+  connect(kind_, &QComboBox::activated, this, &TInstrExamFrm1::chooseKind);
+  connect(unit_, &QComboBox::activated, this, [this] { chooseKind(kind_->currentIndex()); });
+  connect(fill_, &QPushButton::clicked, this, &TInstrExamFrm1::fillPlan);
+  connect(saveTemplate_, &QPushButton::clicked, this, &TInstrExamFrm1::saveTemplate);
+  connect(loadTemplate_, &QPushButton::clicked, this, &TInstrExamFrm1::loadTemplate);
+  chooseKind(0);
+  return panel;
+}
+
+QWidget* TInstrExamFrm1::buildPlanGrid() {
+  QStringList headers = {QStringLiteral("管号"), QStringLiteral("试管名称"), QStringLiteral("样品批号"),
+                         QStringLiteral("稀释倍数/浓度"), ConcentrationHeader(ProductItem::Endotoxin)};
+  planGrid_ = Grid(kPlanRows, headers, kPlanWidths);
+  planGrid_->setToolTip(QStringLiteral("右键弹出菜单！"));
+  planGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(planGrid_, &QTableWidget::cellPressed, this, &TInstrExamFrm1::cellClicked);
+  connect(planGrid_, &QTableWidget::cellChanged, this, &TInstrExamFrm1::cellEdited);
+  connect(planGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const int row = planGrid_->rowAt(at.y());
+    if (row >= 0) menuRow_ = row + 1;
+    QMenu menu(this);
+    for (int i = 0; i < kRowCommands.size(); ++i)
+      menu.addAction(kRowCommands[i], this, [this, i] { rowCommand(i); });
+    menu.exec(planGrid_->viewport()->mapToGlobal(at));
+  });
+  return planGrid_;
+}
+
+QWidget* TInstrExamFrm1::buildRunPanel() {
+  auto* panel = new QGroupBox(QStringLiteral("数据采集"));
+  auto* grid = new QGridLayout(panel);
+  start_ = new QPushButton(QStringLiteral("开  始"));
+  start_->setToolTip(QStringLiteral("开始采集数据"));
+  stop_ = new QPushButton(QStringLiteral("停  止"));
+  stop_->setToolTip(QStringLiteral("停止数据采集"));
+  selfTest_ = new QPushButton(QStringLiteral("仪器自检"));
+  reference_ = new QPushButton(QStringLiteral("调用参考标准曲线"));
+  equation_ = new QLabel(kNoReferenceCurveText);
+  range_ = new QLabel(kReferenceRangeCaption);
+  startTime_ = ReadOnlyBox();
+  elapsed_ = ReadOnlyBox();
+  temperature_ = ReadOnlyBox();
+  instrument_ = ReadOnlyBox();
+  grid->addWidget(start_, 0, 0);
+  grid->addWidget(stop_, 0, 1);
+  grid->addWidget(selfTest_, 0, 2);
+  grid->addWidget(reference_, 0, 3);
+  const QStringList captions = {QStringLiteral("开始时间"), QStringLiteral("进行时间"), QStringLiteral("仪器温度"),
+                                QStringLiteral("试管仪型号")};
+  QLineEdit* boxes[] = {startTime_, elapsed_, temperature_, instrument_};
+  for (int i = 0; i < 4; ++i) {
+    grid->addWidget(new QLabel(captions[i]), 1 + i / 2, (i % 2) * 2);
+    grid->addWidget(boxes[i], 1 + i / 2, (i % 2) * 2 + 1);
+  }
+  grid->addWidget(equation_, 3, 0, 1, 4);
+  grid->addWidget(range_, 4, 0, 1, 4);
+  stop_->setEnabled(false);
+  start_->setEnabled(false);
+  connect(reference_, &QPushButton::clicked, this, &TInstrExamFrm1::chooseReferenceCurve);
+  connect(selfTest_, &QPushButton::clicked, this, &TInstrExamFrm1::openSelfTest);
+  return panel;
+}
+
+QWidget* TInstrExamFrm1::buildCurveSheet() {
+  auto* sheet = new QWidget;
+  auto* layout = new QHBoxLayout(sheet);
+  auto* pictures = new QVBoxLayout;
+  plot_ = new QLabel;
+  plot_->setFixedSize(kLivePlotSize);
+  strip_ = new QLabel;
+  strip_->setFixedSize(kLiveStripSize);
+  pictures->addWidget(plot_);
+  pictures->addWidget(strip_);
+  pictures->addStretch();
+  layout->addLayout(pictures);
+  results_ = Grid(kPlanRows, {QStringLiteral("№"), QStringLiteral("管名"), QStringLiteral("时间s"),
+                              QStringLiteral("达限s"), QStringLiteral("EU/mL")},
+                  kResultWidths);
+  results_->setToolTip(QStringLiteral("双击显示或擦除一条曲线！"));
+  results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  for (int r = 0; r < kPlanRows; ++r) results_->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
+  layout->addWidget(results_, 1);
+  return sheet;
+}
+
+void TInstrExamFrm1::loadHeadSuggestions() {
+  const std::optional<TestHeadRow> last = LastTestHead(db_);
+  QComboBox* boxes[] = {operator_, reagentLot_, standardLot_, waterLot_, sensitivity_, roomTemp_};
+  // The head's order in the row: 检验员 1, LysateLotNo 2, EndotoxinLotNo 4, BETWaterLotNo 5, LysateSens 3, RoomTemp 6.
+  constexpr int kRowField[] = {1, 2, 4, 5, 3, 6};
+  for (int i = 0; i < 6; ++i) {
+    const QSignalBlocker block(boxes[i]);
+    boxes[i]->clear();
+    boxes[i]->addItems(DistinctTestHeadValues(db_, QString::fromUtf8(kHeadBoxes[i].column)));
+    boxes[i]->setCurrentIndex(boxes[i]->count() - 1);
+    if (last) boxes[i]->setEditText(last->head[size_t(kRowField[i])]);
+  }
+}
+
+void TInstrExamFrm1::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!run_.running()) activate();
+}
+
+void TInstrExamFrm1::activate() {
+  state_.mainMayClose = false;
+  if (!windowTitle().contains(QStringLiteral(": COM")))
+    setWindowTitle(windowTitle() + QStringLiteral(": COM") + QString::number(state_.instrumentPort));
+  testDate_->setText(clock_.today().toString(QStringLiteral("yyyy-MM-dd")));
+  startTime_->setText(clock_.now().toString(QStringLiteral("hh:mm:ss")));
+  elapsed_->setText(QStringLiteral("00:00:00"));
+  instrument_->setText(SerialDigits(state_.instrumentSerial));
+  kind_->setCurrentIndex(0);
+  chooseKind(0);
+  redraw();
+}
+
+void TInstrExamFrm1::closeEvent(QCloseEvent* event) {
+  if (run_.running()) {
+    event->ignore();
+    return;
+  }
+  state_.mainMayClose = true;
+  QDialog::closeEvent(event);
+}
+
+ProductItem TInstrExamFrm1::item() const { return ProductItem(items_->checkedId()); }
+int TInstrExamFrm1::detectionMinutes() const { return times_->checkedId(); }
+
+bool TInstrExamFrm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    const bool allowed = text.isEmpty() || key->key() == Qt::Key_Backspace || text == QStringLiteral(".") ||
+                         (text.size() == 1 && text[0].isDigit() && text[0].unicode() < 128);
+    if (!allowed) {
+      prompter_.information(kNumbersOnly);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TInstrExamFrm1::clearFillBoxes() {
+  for (QLineEdit* box : numeric_) box->clear();
+  for (QLineEdit* box : {standardLotBox_, sampleName_, sampleLot_}) box->clear();
+}
+
+void TInstrExamFrm1::chooseKind(int kind) {
+  clearFillBoxes();
+  for (int g = 0; g < 3; ++g) groups_[size_t(g)]->setVisible(kind == g + 1);
+  unit_->setVisible(item() == ProductItem::Endotoxin);
+}
+
+void TInstrExamFrm1::chooseItem(int which) {
+  const ProductItem chosen = ProductItem(which);
+  planGrid_->setHorizontalHeaderItem(4, new QTableWidgetItem(ConcentrationHeader(chosen)));
+  unit_->setVisible(chosen == ProductItem::Endotoxin);
+  if (chosen != ProductItem::Endotoxin) times_->button(kLongItemMinutes)->setChecked(true);
+  log(ItemLogText(chosen));
+}
+
+void TInstrExamFrm1::chooseTime(int minutes) { log(DetectionTimeLogText(minutes)); }
+
+FillRequest TInstrExamFrm1::fillRequest() const {
+  FillRequest r;
+  r.kind = TubeKind(kind_->currentIndex());
+  r.item = item();
+  r.parallels = parallels_->text();
+  r.startTube = startTube_->text();
+  r.standardLot = standardLotBox_->text();
+  r.firstConcentration = numeric_[FirstConcentration]->text();
+  r.dilutionFactor = numeric_[DilutionFactor]->text();
+  r.levels = levels_->text();
+  r.sampleName = sampleName_->text();
+  r.sampleLot = sampleLot_->text();
+  r.sampleDilution = numeric_[SampleDilution]->text();
+  r.unit = unit_->isVisible() || r.kind != TubeKind::Sample ? unit_->currentText() : kUnits[0];
+  r.spike = numeric_[Spike]->text();
+  r.positiveConcentration = numeric_[PositiveConcentration]->text();
+  return r;
+}
+
+void TInstrExamFrm1::fillPlan() {
+  const FillResult result = plan_.fill(fillRequest());
+  startTube_->setValue(result.newStartTube.toInt());
+  if (result.refused) {
+    prompter_.error(result.message);
+    return;
+  }
+  log(result.logText);
+  showPlan();
+}
+
+void TInstrExamFrm1::rowCommand(int which) {
+  switch (which) {
+    case 0: plan_.deleteRow(menuRow_); break;
+    case 1: plan_.moveUp(menuRow_); break;
+    case 2: plan_.moveDown(menuRow_); break;
+    default: plan_.clearAll(); break;
+  }
+  showPlan();
+}
+
+void TInstrExamFrm1::saveTemplate() {
+  log(QStringLiteral("点击保存模板按钮!"));
+  SaveTemplate(plan_, prompter_, paths_.databaseFolder(), clock_.today());
+}
+
+void TInstrExamFrm1::loadTemplate() {
+  log(QStringLiteral("点击调用模板按钮!"));
+  const int start = LoadTemplate(plan_, prompter_, paths_.databaseFolder());
+  if (start > 0) startTube_->setValue(start);
+  showPlan();
+}
+
+void TInstrExamFrm1::chooseReferenceCurve() {
+  const QString path = prompter_.openFile(QStringLiteral("调用参考标准曲线"), paths_.standardFolder(),
+                                          QStringLiteral("标准曲线 (*.std)"));
+  if (path.isEmpty() || !QFileInfo::exists(path)) return;
+  QString error;
+  std::optional<ReferenceCurve> curve = ReadReferenceCurve(path, &error);
+  if (!curve) {
+    prompter_.error(error);
+    return;
+  }
+  run_.setReferenceCurve(std::move(curve));
+  showReference();
+}
+
+void TInstrExamFrm1::openSelfTest() {
+  log(QStringLiteral("点击仪器自检按钮!"));
+  if (!serial_.isOpen()) serial_.open(state_.instrumentPort);
+  Ttest window(paths_, state_, serial_, prompter_, instrument_->text(), this, clock_);
+  window.exec();
+}
+
+void TInstrExamFrm1::showReference() {
+  const auto& reference = run_.referenceCurve();
+  if (!reference || !reference->givesConcentrations()) return;
+  equation_->setText(reference->equationText);
+  range_->setText(reference->rangeText);
+}
+
+void TInstrExamFrm1::cellClicked(int row, int) {
+  startTube_->setValue(row + 1);
+  menuRow_ = row + 1;
+}
+
+void TInstrExamFrm1::cellEdited(int row, int column) {
+  if (showingPlan_ || column < 1) return;
+  TubeRow cells = plan_.row(row + 1);
+  QString TubeRow::*const fields[] = {&TubeRow::name, &TubeRow::lot, &TubeRow::dilution, &TubeRow::concentration};
+  cells.*fields[column - 1] = planGrid_->item(row, column)->text();
+  plan_.setRow(row + 1, cells);
+  showPlan();
+}
+
+void TInstrExamFrm1::showPlan() {
+  showingPlan_ = true;
+  for (int r = 0; r < kPlanRows; ++r) {
+    const TubeRow& row = plan_.row(r + 1);
+    const QString cells[] = {QString::number(r + 1), row.name, row.lot, row.dilution, row.concentration};
+    for (int c = 0; c < 5; ++c) {
+      auto* item = new QTableWidgetItem(cells[c]);
+      if (c == 0) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+      planGrid_->setItem(r, c, item);
+    }
+  }
+  showingPlan_ = false;
+}
+
+ProductRunSetup TInstrExamFrm1::runSetup() const {
+  ProductRunSetup setup;
+  setup.operatorName = operator_->currentText();
+  setup.reagentLot = reagentLot_->currentText();
+  setup.sensitivity = sensitivity_->currentText();
+  setup.standardLot = standardLot_->currentText();
+  setup.waterLot = waterLot_->currentText();
+  setup.roomTemp = roomTemp_->currentText();
+  setup.instrumentNumber = instrument_->text();
+  setup.detectionMinutes = detectionMinutes();
+  return setup;
+}
+
+void TInstrExamFrm1::redraw() {
+  const int minutes = run_.running() ? run_.setup().detectionMinutes : detectionMinutes();
+  const int interval = std::max(1, run_.setup().intervalSeconds);
+  plot_->setPixmap(Picture(kLivePlotSize, [&](Canvas& canvas) {
+    DrawLiveCurveAxes(canvas, minutes);
+    for (int t = 1; t <= kPlanRows; ++t) DrawLiveCurve(canvas, t, run_.readings(t), minutes, interval, false);
+  }));
+  strip_->setPixmap(Picture(kLiveStripSize, [&](Canvas& canvas) {
+    DrawLiveTemperature(canvas, run_.temperatures(), minutes, interval);
+  }));
+  for (int t = 1; t <= kPlanRows; ++t) {
+    const LiveResult result = run_.liveResult(t);
+    const QString cells[] = {result.name, result.elapsed, result.onset, result.concentration};
+    for (int c = 0; c < 4; ++c) results_->setItem(t - 1, c + 1, new QTableWidgetItem(cells[c]));
+  }
+  elapsed_->setText(run_.elapsedText());
+  temperature_->setText(run_.temperatureText());
+}
+
+}  // namespace tubalyx::ui

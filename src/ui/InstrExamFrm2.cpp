@@ -1,0 +1,612 @@
+#include "ui/InstrExamFrm2.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+#include "base/Prompter.h"
+#include "db/InstruReportDataTable.h"
+#include "db/ProductRunList.h"
+#include "product/CurveEncryption.h"
+#include "product/CurveFileStore.h"
+#include "product/ProductRunLoad.h"
+#include "product/SampleList.h"
+#include "report/PainterCanvas.h"
+#include "product/StandardCurvePicture.h"
+#include "ui/MergeStdFrm.h"
+
+namespace tubalyx::ui {
+
+namespace G = GridColumn;
+
+namespace {
+
+const QStringList kNotes = {
+    "建议与解析：",
+    "1、透析用水中的内毒素含量应不超过0.25EU/mL，执行标准《YY 0572-2015》；",
+    "2、透析液，细菌内毒素不大于0.5EU/mL，执行标准《YY 0598-2006》；",
+    "3、透析浓缩液，细菌内毒素不大于0.5EU/mL，执行标准《YY 0598-2006》；",
+    "4、透析置换液，细菌内毒素<0.03EU/mL，执行标准《血液净化标准操作规程》；",
+    "5、细胞培养液等其他大输液，细菌内毒素不大于0.5EU/mL，执行标准《中国药典》;",
+    "6、其他类别样本的内毒素限量范围请参考相关要求。",
+    "注：本检测依据《中国药典》同时进行平行管测试及回收率测试，《中国药典》为强制性标准。"};
+
+QPixmap Picture(QSize size, const std::function<void(Canvas&)>& draw) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(QColor(236, 233, 216));
+  QPainter painter(&image);
+  PainterCanvas canvas(painter);
+  draw(canvas);
+  painter.end();
+  return QPixmap::fromImage(image);
+}
+
+QTableWidget* Table(int rows, const QStringList& headers, const QList<int>& widths) {
+  auto* table = new QTableWidget(rows, int(headers.size()));
+  table->setHorizontalHeaderLabels(headers);
+  table->verticalHeader()->hide();
+  table->verticalHeader()->setDefaultSectionSize(20);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  for (int c = 0; c < widths.size(); ++c) {
+    table->setColumnWidth(c, widths[c]);
+    if (widths[c] == 0) table->setColumnHidden(c, true);
+  }
+  return table;
+}
+
+void SetCell(QTableWidget* table, int row, int column, const QString& text) {
+  if (auto* item = table->item(row, column)) {
+    if (item->text() != text) item->setText(text);
+    return;
+  }
+  table->setItem(row, column, new QTableWidgetItem(text));
+}
+
+QLineEdit* ReadOnlyBox() {
+  auto* box = new QLineEdit;
+  box->setReadOnly(true);
+  return box;
+}
+
+QSpinBox* Spin(int low, int high, int value, int step = 1) {
+  auto* spin = new QSpinBox;
+  spin->setRange(low, high);
+  spin->setSingleStep(step);
+  spin->setValue(value);
+  return spin;
+}
+
+const QStringList kHeadCaptions = {"检验日期", "检验员", "试剂批号", "检测灵敏度", "标准品批号",
+                                   "BET水批号", "室温", "反应器温度", "采样周期", "工作波长"};
+
+}  // namespace
+
+TInstrExamFrm2::TInstrExamFrm2(Database& db, const DataPaths& paths, Prompter& prompter, const QString& hospital,
+                               QWidget* parent)
+    : QDialog(parent), db_(db), paths_(paths), prompter_(prompter), hospital_(hospital), analysis_(paths_, prompter) {
+  setWindowTitle(QStringLiteral("器械检查数据分析"));
+  shown_.fill(true);
+  tabs_ = new QTabWidget;
+  tabs_->setTabPosition(QTabWidget::South);
+  tabs_->addTab(buildCurveTab(), QStringLiteral("试验数据"));
+  tabs_->addTab(buildReportTab(), QStringLiteral("分析报告"));
+  tabs_->addTab(buildSampleTab(), QStringLiteral("单样品报告"));
+  tabs_->addTab(buildKineticTab(), QStringLiteral("动态曲线"));
+  tabs_->addTab(new QWidget, QStringLiteral("返   回"));
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
+    if (tab == ReturnTab) {
+      tabs_->setCurrentIndex(CurveTab);
+      close();
+    } else if (tab == SampleTab) {
+      prepareSampleForm();
+    }
+  });
+  auto* back = new QPushButton(QStringLiteral("返  回"));
+  back->setToolTip(QStringLiteral("退出数据分析"));
+  connect(back, &QPushButton::clicked, this, &QDialog::close);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(tabs_);
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch();
+  bottom->addWidget(back);
+  layout->addLayout(bottom);
+  fillFilters();
+  queryRuns();
+  drawStandardCurve();
+  drawKineticCurves();
+  resize(1340, 740);
+}
+
+TInstrExamFrm2::~TInstrExamFrm2() = default;
+
+QWidget* TInstrExamFrm2::buildCurveTab() {
+  auto* tab = new QWidget;
+  auto* layout = new QHBoxLayout(tab);
+  auto* left = new QVBoxLayout;
+  auto* curveGroup = new QGroupBox(QStringLiteral("标准曲线"));
+  auto* curveLayout = new QVBoxLayout(curveGroup);
+  curvePicture_ = new QLabel;
+  curvePicture_->setFixedSize(650, 450);
+  curveLayout->addWidget(curvePicture_);
+  left->addWidget(curveGroup);
+  auto* equationRow = new QGridLayout;
+  equation_ = ReadOnlyBox();
+  correlation_ = ReadOnlyBox();
+  equationRow->addWidget(new QLabel(QStringLiteral("回归方程")), 0, 0);
+  equationRow->addWidget(equation_, 0, 1);
+  equationRow->addWidget(new QLabel(QStringLiteral("相关系数R=")), 0, 2);
+  equationRow->addWidget(correlation_, 0, 3);
+  left->addLayout(equationRow);
+  auto* buttons = new QHBoxLayout;
+  storeCurve_ = new QPushButton(QStringLiteral("存储"));
+  storeCurve_->setToolTip(QStringLiteral("存储标准曲线"));
+  loadCurve_ = new QPushButton(QStringLiteral("调用"));
+  loadCurve_->setToolTip(QStringLiteral("调用已有标准曲线"));
+  encrypt_ = new QPushButton(QStringLiteral("加密"));
+  encrypt_->setToolTip(QStringLiteral("存储标准曲线"));
+  merge_ = new QPushButton(QStringLiteral("合成"));
+  merge_->setToolTip(QStringLiteral("进入合成曲线界面"));
+  for (QPushButton* b : {storeCurve_, loadCurve_, encrypt_, merge_}) buttons->addWidget(b);
+  storeCurve_->setEnabled(false);
+  connect(storeCurve_, &QPushButton::clicked, this, &TInstrExamFrm2::storeCurve);
+  connect(loadCurve_, &QPushButton::clicked, this, &TInstrExamFrm2::loadCurve);
+  connect(encrypt_, &QPushButton::clicked, this, &TInstrExamFrm2::encryptCurves);
+  connect(merge_, &QPushButton::clicked, this, &TInstrExamFrm2::openMerge);
+  left->addLayout(buttons);
+  left->addStretch();
+  layout->addLayout(left);
+
+  auto* right = new QVBoxLayout;
+  auto* itemGroup = new QGroupBox(QStringLiteral("检测项目"));
+  auto* itemLayout = new QHBoxLayout(itemGroup);
+  items_ = new QButtonGroup(this);
+  for (ProductItem item : {ProductItem::Endotoxin, ProductItem::Lipopolysaccharide, ProductItem::Glucan}) {
+    auto* radio = new QRadioButton(ProductItemText(item));
+    items_->addButton(radio, int(item));
+    itemLayout->addWidget(radio);
+  }
+  items_->button(0)->setChecked(true);
+  connect(items_, &QButtonGroup::idClicked, this, &TInstrExamFrm2::chooseItem);
+  right->addWidget(itemGroup);
+  auto* regression = new QHBoxLayout;
+  regression->addWidget(new QLabel(QStringLiteral("均值回归")));
+  meanRegression_ = new QComboBox;
+  meanRegression_->addItems({QStringLiteral("是"), QStringLiteral("否")});
+  meanRegression_->setEnabled(false);
+  connect(meanRegression_, &QComboBox::activated, this, [this](int index) {
+    analysis_.setMeanRegression(index == 0);
+    if (analysis_.curveSource() == CurveSource::Run) analyseAgain();
+  });
+  regression->addWidget(meanRegression_);
+  right->addLayout(regression);
+  auto* filterGroup = new QGroupBox(QStringLiteral("数据选择"));
+  auto* filterLayout = new QGridLayout(filterGroup);
+  const QStringList labels = {"检测日期", "检 验 员", "标准品批号", "试剂批号"};
+  for (int i = 0; i < 4; ++i) {
+    filters_[size_t(i)] = new QComboBox;
+    filterLayout->addWidget(new QLabel(labels[i]), i, 0);
+    filterLayout->addWidget(filters_[size_t(i)], i, 1);
+    connect(filters_[size_t(i)], &QComboBox::activated, this, [this] { queryRuns(); });
+  }
+  right->addWidget(filterGroup);
+  runList_ = Table(0, {"检验日期", "检验员"}, {150, 80});
+  runList_->setToolTip(QStringLiteral("点击直接分析，右键弹出菜单！"));
+  runList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  runList_->setSelectionMode(QAbstractItemView::SingleSelection);
+  connect(runList_, &QTableWidget::cellClicked, this, [this] { openSelectedRun(); });
+  right->addWidget(runList_);
+  layout->addLayout(right);
+  return tab;
+}
+
+QWidget* TInstrExamFrm2::buildReportTab() {
+  auto* tab = new QWidget;
+  auto* layout = new QVBoxLayout(tab);
+  auto* headLayout = new QGridLayout;
+  for (int i = 0; i < 10; ++i) {
+    head_[size_t(i)] = ReadOnlyBox();
+    headLayout->addWidget(new QLabel(kHeadCaptions[i]), i / 5, (i % 5) * 2);
+    headLayout->addWidget(head_[size_t(i)], i / 5, (i % 5) * 2 + 1);
+  }
+  reportEquation_ = ReadOnlyBox();
+  reportCorrelation_ = ReadOnlyBox();
+  headLayout->addWidget(new QLabel(QStringLiteral("回归方程")), 2, 0);
+  headLayout->addWidget(reportEquation_, 2, 1, 1, 5);
+  headLayout->addWidget(new QLabel(QStringLiteral("相关系数")), 2, 6);
+  headLayout->addWidget(reportCorrelation_, 2, 7);
+  layout->addLayout(headLayout);
+  grid_ = Table(kGridRows,
+                {"管号", " 试管名称 ", "样品批号", "稀释/浓度", ConcentrationHeader(ProductItem::Endotoxin), "回收率％",
+                 "达限时间", "平均时间", "变异系数CV％", "实测值EU/mL", " 参考浓度", " 检测结果"},
+                {34, 160, 80, 65, 110, 60, 70, 70, 85, 85, 0, 110});
+  grid_->setToolTip(QStringLiteral("名称列双击有效无效转换！"));
+  connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+    if (column == G::Name) toggleRow(row);
+  });
+  layout->addWidget(grid_);
+  return tab;
+}
+
+QWidget* TInstrExamFrm2::buildSampleTab() {
+  auto* tab = new QWidget;
+  auto* layout = new QHBoxLayout(tab);
+  samples_ = Table(0, {"序号", "样品类别 ", "样品编号/批号 ", "稀释/浓度", "检测结果", "回收率"}, {35, 250, 200, 150, 120, 90});
+  samples_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  connect(samples_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { chooseSample(row); });
+  layout->addWidget(samples_, 3);
+  auto* form = new QGridLayout;
+  const QStringList captions = {"样本条码/编号（批号）：", "样本类别：", "医院名称：", "科室名称：",
+                                "检验者：", "审核者：", "审核日期："};
+  for (int i = 0; i < 7; ++i) {
+    form_[size_t(i)] = new QLineEdit;
+    form->addWidget(new QLabel(captions[i]), i, 0);
+    form->addWidget(form_[size_t(i)], i, 1);
+  }
+  sampled_ = new QDateTimeEdit;
+  received_ = new QDateTimeEdit;
+  for (QDateTimeEdit* picker : {sampled_, received_}) picker->setDisplayFormat("yyyy-MM-dd HH:mm");
+  form->addWidget(new QLabel(QStringLiteral("采样时间：")), 7, 0);
+  form->addWidget(sampled_, 7, 1);
+  form->addWidget(new QLabel(QStringLiteral("接收日期：")), 8, 0);
+  form->addWidget(received_, 8, 1);
+  resultTable_ = Table(2, {"", "", ""}, {140, 150, 120});
+  resultTable_->horizontalHeader()->hide();
+  const QStringList first = {"项     目", "检测结果（EU/mL） ", "回收率（%） "};
+  for (int c = 0; c < 3; ++c) SetCell(resultTable_, 0, c, first[c]);
+  SetCell(resultTable_, 1, 0, QStringLiteral("细菌内毒素检测"));
+  resultTable_->setFixedHeight(48);
+  form->addWidget(resultTable_, 9, 0, 1, 2);
+  notes_ = new QPlainTextEdit(kNotes.join('\n'));
+  form->addWidget(notes_, 10, 0, 1, 2);
+  storeResults_ = new QPushButton(QStringLiteral("结果入库"));
+  storeResults_->setToolTip(QStringLiteral("打印检测报告"));
+  storeResults_->setEnabled(false);
+  connect(storeResults_, &QPushButton::clicked, this, &TInstrExamFrm2::storeResults);
+  form->addWidget(storeResults_, 11, 1);
+  layout->addLayout(form, 2);
+  return tab;
+}
+
+QWidget* TInstrExamFrm2::buildKineticTab() {
+  auto* tab = new QWidget;
+  auto* layout = new QHBoxLayout(tab);
+  kineticPicture_ = new QLabel;
+  kineticPicture_->setFixedSize(kProductCurvePlotSize);
+  layout->addWidget(kineticPicture_);
+  auto* right = new QVBoxLayout;
+  right->addWidget(new QLabel(QStringLiteral("试管内容示意图")));
+  tubeMap_ = Table(16, {"A", "B", "C", "D", "E", "F", "G", "H"}, {28, 28, 28, 28, 28, 28, 28, 28});
+  tubeMap_->verticalHeader()->show();
+  tubeMap_->verticalHeader()->setDefaultSectionSize(18);
+  tubeMap_->setFixedSize(270, 318);
+  connect(tubeMap_, &QTableWidget::cellDoubleClicked, this, &TInstrExamFrm2::mapDoubleClicked);
+  right->addWidget(tubeMap_);
+  auto* display = new QGroupBox(QStringLiteral("曲线显示与擦除"));
+  auto* displayLayout = new QGridLayout(display);
+  const QStringList captions = {"全部显示", "全部擦除", "指定显示", "指定擦除"};
+  for (int i = 0; i < 4; ++i) {
+    displayButtons_[size_t(i)] = new QPushButton(captions[i]);
+    displayButtons_[size_t(i)]->setEnabled(false);
+    displayLayout->addWidget(displayButtons_[size_t(i)], i / 2, i % 2);
+    connect(displayButtons_[size_t(i)], &QPushButton::clicked, this, [this, i] { chooseDisplay(i); });
+  }
+  previous_ = new QPushButton(QStringLiteral("上一条"));
+  next_ = new QPushButton(QStringLiteral("下一条"));
+  previous_->setEnabled(false);
+  next_->setEnabled(false);
+  connect(previous_, &QPushButton::clicked, this, [this] { stepTube(-1); });
+  connect(next_, &QPushButton::clicked, this, [this] { stepTube(+1); });
+  displayLayout->addWidget(previous_, 2, 0);
+  displayLayout->addWidget(next_, 2, 1);
+  right->addWidget(display);
+  auto* thresholdRow = new QHBoxLayout;
+  threshold_ = Spin(85, 98, 95);
+  thresholdOk_ = new QPushButton(QStringLiteral("确定"));
+  thresholdRow->addWidget(new QLabel(QStringLiteral("达限时间")));
+  thresholdRow->addWidget(threshold_);
+  thresholdRow->addWidget(thresholdOk_);
+  connect(thresholdOk_, &QPushButton::clicked, this, [this] {
+    analysis_.setThresholdPercent(threshold_->value());
+    analyseAgain();
+  });
+  right->addLayout(thresholdRow);
+  auto* scaleGroup = new QGroupBox(QStringLiteral("坐标缩放控制"));
+  auto* scaleLayout = new QGridLayout(scaleGroup);
+  scale_ = {Spin(0, 1430, 0), Spin(10, 1440, 60), Spin(0, 100, 40), Spin(10, 110, 110)};
+  scaleLayout->addWidget(new QLabel(QStringLiteral("时间")), 0, 0);
+  scaleLayout->addWidget(scale_[0], 0, 1);
+  scaleLayout->addWidget(new QLabel(QStringLiteral("到")), 0, 2);
+  scaleLayout->addWidget(scale_[1], 0, 3);
+  scaleLayout->addWidget(new QLabel(QStringLiteral("分")), 0, 4);
+  scaleLayout->addWidget(new QLabel(QStringLiteral("透光度")), 1, 0);
+  scaleLayout->addWidget(scale_[2], 1, 1);
+  scaleLayout->addWidget(new QLabel(QStringLiteral("% ,到")), 1, 2);
+  scaleLayout->addWidget(scale_[3], 1, 3);
+  auto* apply = new QPushButton(QStringLiteral("确定"));
+  auto* restore = new QPushButton(QStringLiteral("还原"));
+  scaleLayout->addWidget(apply, 2, 1);
+  scaleLayout->addWidget(restore, 2, 3);
+  auto applyScale = [this] {
+    ranges_ = {double(scale_[0]->value()), double(scale_[1]->value()), double(scale_[2]->value()),
+               double(scale_[3]->value())};
+    analyseAgain();
+  };
+  connect(apply, &QPushButton::clicked, this, applyScale);
+  connect(restore, &QPushButton::clicked, this, [this, applyScale] {
+    const int defaults[] = {0, 60, 40, 110};
+    for (int i = 0; i < 4; ++i) scale_[size_t(i)]->setValue(defaults[i]);
+    applyScale();
+  });
+  right->addWidget(scaleGroup);
+  right->addStretch();
+  layout->addLayout(right);
+  return tab;
+}
+
+void TInstrExamFrm2::fillFilters() {
+  const RunFilterChoices choices = ProductRunFilterChoices(db_);
+  const QStringList* lists[] = {&choices.months, &choices.operators, &choices.standardLots, &choices.reagentLots};
+  for (int i = 0; i < 4; ++i) {
+    QComboBox* box = filters_[size_t(i)];
+    const QString current = box->currentText();
+    box->clear();
+    box->addItems(*lists[i]);
+    box->setCurrentIndex(std::max(0, box->findText(current)));
+  }
+}
+
+void TInstrExamFrm2::queryRuns() {
+  RunFilter filter{filters_[MonthFilter]->currentText(), filters_[OperatorFilter]->currentText(),
+                   filters_[StandardLotFilter]->currentText(), filters_[ReagentLotFilter]->currentText()};
+  runs_ = ProductRuns(db_, filter);
+  runList_->setRowCount(int(runs_.size()));
+  for (int r = 0; r < runs_.size(); ++r) {
+    SetCell(runList_, r, 0, runs_[r].head[HeadField::TestDate]);
+    SetCell(runList_, r, 1, runs_[r].head[HeadField::Operator]);
+  }
+}
+
+void TInstrExamFrm2::contextMenuEvent(QContextMenuEvent* event) {
+  if (!runList_->underMouse()) return;
+  QMenu menu(this);
+  QAction* analyse = menu.addAction(QStringLiteral("分析"));
+  QAction* remove = menu.addAction(QStringLiteral("删除"));
+  QAction* chosen = menu.exec(event->globalPos());
+  if (chosen) runCommand(chosen == analyse ? 0 : chosen == remove ? 1 : -1);
+}
+
+void TInstrExamFrm2::runCommand(int which) {
+  if (which == 0) openSelectedRun();
+  if (which == 1) deleteSelectedRun();
+}
+
+void TInstrExamFrm2::openSelectedRun() {
+  if (runs_.isEmpty()) {
+    prompter_.error(QStringLiteral("空库，没有记录可供分析！"));
+    return;
+  }
+  const int row = std::max(0, runList_->currentRow());
+  // The run may have been deleted by another window since the list was read.
+  const std::optional<TestHeadRow> stored = FindTestHead(db_, runs_[row].testId);
+  if (!stored) {
+    prompter_.error(QStringLiteral("该记录已被删除！"));
+    queryRuns();
+    return;
+  }
+  const std::optional<LoadedProductRun> loaded = LoadProductRun(db_, paths_, *stored, prompter_);
+  if (!loaded) return;
+  analysis_.setThresholdPercent(threshold_->value());
+  analysis_.open(loaded->records);
+  meanRegression_->setEnabled(true);
+  showAnalysis();
+}
+
+void TInstrExamFrm2::deleteSelectedRun() {
+  const int row = runList_->currentRow();
+  if (row < 0 || row >= runs_.size()) return;
+  if (!prompter_.question(QStringLiteral("是否真的删除当前记录? "))) return;
+  DeleteProductRun(db_, runs_[row].testId);
+  fillFilters();
+  queryRuns();
+}
+
+void TInstrExamFrm2::analyseAgain() {
+  if (!analysis_.hasRun()) return;
+  analysis_.reanalyse();
+  showAnalysis();
+}
+
+void TInstrExamFrm2::showAnalysis() {
+  showHead();
+  showGrid();
+  equation_->setText(analysis_.equationText());
+  correlation_->setText(analysis_.correlationText());
+  reportEquation_->setText(analysis_.equationText());
+  reportCorrelation_->setText(analysis_.correlationText());
+  storeCurve_->setEnabled(analysis_.canStoreCurve());
+  meanRegression_->setEnabled(analysis_.curveSource() == CurveSource::Run);
+  for (QPushButton* b : displayButtons_) b->setEnabled(true);
+  drawStandardCurve();
+  drawKineticCurves();
+}
+
+void TInstrExamFrm2::showHead() {
+  const ProductHead& head = analysis_.head();
+  const int order[] = {HeadField::TestDate, HeadField::Operator,  HeadField::ReagentLot, HeadField::Sensitivity,
+                       HeadField::StandardLot, HeadField::WaterLot, HeadField::RoomTemp, HeadField::IncubatorTemp,
+                       HeadField::Interval, HeadField::Wavelength};
+  for (int i = 0; i < 10; ++i) head_[size_t(i)]->setText(head[size_t(order[i])]);
+  head_[9]->setText(head[HeadField::Wavelength].section(QStringLiteral("nm"), 0, 0));
+}
+
+void TInstrExamFrm2::showGrid() {
+  const ProductItem item = analysis_.item();
+  grid_->horizontalHeaderItem(G::Concentration)->setText(ConcentrationHeader(item));
+  grid_->horizontalHeaderItem(G::Measured)
+      ->setText(item == ProductItem::Glucan ? QStringLiteral("实测值ng/mL") : QStringLiteral("实测值EU/mL"));
+  for (int r = 0; r < kGridRows; ++r)
+    for (int c = 0; c < kGridColumns; ++c) SetCell(grid_, r, c, analysis_.grid()[size_t(r)][size_t(c)]);
+}
+
+void TInstrExamFrm2::drawStandardCurve() {
+  curvePicture_->setPixmap(Picture(QSize(650, 450), [&](Canvas& canvas) {
+    if (!analysis_.curve()) return;
+    StandardCurvePlot plot;
+    plot.curve = *analysis_.curve();
+    plot.fileCurve = analysis_.curveSource() != CurveSource::Run;
+    if (!plot.fileCurve) plot.points = analysis_.fittedPoints();
+    plot.longestOnsetSeconds = analysis_.longestStandardOnset();
+    plot.tminSeconds = analysis_.fileTmin();
+    DrawStandardCurve(canvas, plot);
+  }));
+}
+
+void TInstrExamFrm2::drawKineticCurves() {
+  std::vector<PlottedTube> tubes;
+  if (analysis_.hasRun())
+    for (int tube = 1; tube <= kGridRows; ++tube)
+      if (shown_[size_t(tube - 1)])
+        tubes.push_back({tube, IsExcluded(analysis_.grid()[size_t(tube - 1)]), &analysis_.readings(tube)});
+  kineticPicture_->setPixmap(Picture(kProductCurvePlotSize, [&](Canvas& canvas) {
+    DrawProductCurves(canvas, ranges_, tubes, analysis_.intervalSeconds());
+  }));
+  showTubeMap();
+}
+
+void TInstrExamFrm2::showTubeMap() {
+  const QString standardWord = StandardWord(analysis_.item());
+  for (int tube = 1; tube <= kGridRows; ++tube) {
+    const MapCell cell = MapCellOfTube(tube);
+    SetCell(tubeMap_, cell.row, cell.column, TubeSymbol(analysis_.grid()[size_t(tube - 1)], standardWord));
+  }
+}
+
+void TInstrExamFrm2::chooseItem(int item) {
+  analysis_.setItem(ProductItem(item));
+  threshold_->setValue(analysis_.thresholdPercent());
+}
+
+void TInstrExamFrm2::toggleRow(int row) {
+  if (!analysis_.toggleValid(row)) return;
+  showAnalysis();
+}
+
+void TInstrExamFrm2::storeCurve() {
+  if (!analysis_.canStoreCurve()) return;
+  const ProductHead& head = analysis_.head();
+  StoreCurveFile(prompter_, paths_.standardFolder(), head[HeadField::ReagentLot], head[HeadField::StandardLot],
+                 analysis_.curveFileHead(), *analysis_.curve(), analysis_.curvePoints());
+}
+
+void TInstrExamFrm2::loadCurve() {
+  if (!analysis_.hasRun()) return;
+  const QString path =
+      prompter_.openFile(QStringLiteral("调用已有标准曲线"), paths_.standardFolder(), QStringLiteral("标准曲线 (*.std)"));
+  if (path.isEmpty() || !analysis_.loadCurveFile(path)) return;
+  showAnalysis();
+}
+
+void TInstrExamFrm2::encryptCurves() {
+  const QString path =
+      prompter_.openFile(QStringLiteral("加密"), paths_.standardFolder(), QStringLiteral("标准曲线 (*.std)"));
+  if (!path.isEmpty()) EncryptCurveFolder(path, prompter_, QDate::currentDate());
+}
+
+void TInstrExamFrm2::openMerge() {
+  TMergeStdFrm window(paths_, prompter_, this);
+  window.exec();
+}
+
+void TInstrExamFrm2::prepareSampleForm() {
+  const QString testDate = head_[0]->text();
+  if (testDate.isEmpty()) return;
+  const std::optional<QDateTime> when = AssayDateTime(testDate);
+  if (!when) {
+    prompter_.error("“" + testDate + "”不是有效的日期时间");
+    return;
+  }
+  storeResults_->setEnabled(true);
+  form_[2]->setText(hospital_);
+  form_[3]->clear();
+  sampled_->setDateTime(*when);
+  received_->setDateTime(*when);
+  form_[4]->setText(head_[1]->text());
+  form_[6]->setText(QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"));
+  const QList<SampleListRow> rows = SampleRows(analysis_.grid());
+  samples_->setRowCount(int(rows.size()));
+  for (int r = 0; r < rows.size(); ++r) {
+    const QStringList cells = {rows[r].number, rows[r].name, rows[r].lot, rows[r].dilution, rows[r].result,
+                               rows[r].recovery};
+    for (int c = 0; c < 6; ++c) SetCell(samples_, r, c, cells[c]);
+  }
+}
+
+void TInstrExamFrm2::chooseSample(int row) {
+  auto text = [&](int column) { return samples_->item(row, column) ? samples_->item(row, column)->text() : QString(); };
+  form_[0]->setText(text(2));
+  form_[1]->setText(text(1));
+  SetCell(resultTable_, 1, 1, text(4));
+  SetCell(resultTable_, 1, 2, text(5));
+}
+
+void TInstrExamFrm2::storeResults() {
+  storeResults_->setEnabled(false);
+  const QString date = analysis_.head()[HeadField::TestDate];
+  if (!StoreResults(db_, date, ReportRows(SampleRows(analysis_.grid()), date)))
+    prompter_.information(kAlreadyStoredMessage);
+}
+
+void TInstrExamFrm2::chooseDisplay(int which) {
+  displayMode_ = which;
+  if (which < 2) {
+    shown_.fill(which == 0);
+    previous_->setEnabled(false);
+    next_->setEnabled(false);
+    drawKineticCurves();
+  }
+}
+
+void TInstrExamFrm2::applyToTube(int tube) {
+  chosenTube_ = tube;
+  if (displayMode_ >= 2) shown_[size_t(tube - 1)] = displayMode_ == 2;
+  previous_->setEnabled(true);
+  next_->setEnabled(true);
+  drawKineticCurves();
+}
+
+void TInstrExamFrm2::mapDoubleClicked(int row, int column) {
+  const QTableWidgetItem* item = tubeMap_->item(row, column);
+  if (!item || item->text().trimmed().isEmpty()) return;
+  applyToTube(TubeAtMapCell(analysis_.grid(), {column, row}));
+}
+
+void TInstrExamFrm2::stepTube(int delta) {
+  if (chosenTube_ == 0) return;
+  applyToTube(std::clamp(chosenTube_ + delta, 1, kGridRows));
+}
+
+void TInstrExamFrm2::closeEvent(QCloseEvent* event) { QDialog::closeEvent(event); }
+
+}  // namespace tubalyx::ui

@@ -1,0 +1,138 @@
+#pragma once
+// The product analysis window "器械检查数据分析": the stored runs with their filters, the run's
+// standard curve (store, load, encrypt, merge), the analysis report grid, the single-sample
+// report form with result storage, and the kinetic curves with the tube map. The rules live in
+// ProductAnalysis, the run list query, SampleList and the curve files; this window binds them.
+#include <QDialog>
+#include <QList>
+#include <array>
+
+#include "base/DataPaths.h"
+#include "db/TestHeadListTable.h"
+#include "product/ProductAnalysis.h"
+#include "report/ProductCurvePicture.h"
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class QDateTimeEdit;
+
+namespace tubalyx {
+class Database;
+class Prompter;
+}  // namespace tubalyx
+
+namespace tubalyx::ui {
+
+class TInstrExamFrm2 : public QDialog {
+  Q_OBJECT
+ public:
+  TInstrExamFrm2(Database& db, const DataPaths& paths, Prompter& prompter, const QString& hospital = {},
+                 QWidget* parent = nullptr);
+  ~TInstrExamFrm2() override;
+
+  enum Tab { CurveTab = 0, ReportTab, SampleTab, KineticTab, ReturnTab };
+  enum Filter { MonthFilter = 0, OperatorFilter, StandardLotFilter, ReagentLotFilter };
+
+  const ProductAnalysis& analysis() const { return analysis_; }
+  QTabWidget* tabs() const { return tabs_; }
+  QTableWidget* runList() const { return runList_; }
+  QComboBox* filter(Filter which) const { return filters_[size_t(which)]; }
+  QTableWidget* grid() const { return grid_; }
+  QTableWidget* sampleList() const { return samples_; }
+  QTableWidget* tubeMap() const { return tubeMap_; }
+  QPushButton* storeResultsButton() const { return storeResults_; }
+  QPushButton* storeCurveButton() const { return storeCurve_; }
+  QPushButton* loadCurveButton() const { return loadCurve_; }
+  QPushButton* mergeButton() const { return merge_; }
+  QLineEdit* equationBox() const { return equation_; }
+  QLineEdit* headBox(int field) const { return head_[size_t(field)]; }
+  QComboBox* meanRegressionBox() const { return meanRegression_; }
+  QButtonGroup* itemGroup() const { return items_; }
+  QSpinBox* thresholdBox() const { return threshold_; }
+  QPushButton* thresholdButton() const { return thresholdOk_; }
+  // The run-list pop-up's commands on the current row: 0 分析, 1 删除.
+  void runCommand(int which);
+  bool curveShown(int tube) const { return shown_[size_t(tube - 1)]; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  QWidget* buildCurveTab();
+  QWidget* buildReportTab();
+  QWidget* buildSampleTab();
+  QWidget* buildKineticTab();
+  void fillFilters();
+  void queryRuns();
+  void openSelectedRun();
+  void deleteSelectedRun();
+  void analyseAgain();
+  void showAnalysis();
+  void showGrid();
+  void showHead();
+  void drawStandardCurve();
+  void drawKineticCurves();
+  void showTubeMap();
+  void chooseItem(int item);
+  void toggleRow(int row);
+  void storeCurve();
+  void loadCurve();
+  void encryptCurves();
+  void openMerge();
+  void prepareSampleForm();
+  void chooseSample(int row);
+  void storeResults();
+  void chooseDisplay(int which);
+  void mapDoubleClicked(int row, int column);
+  void stepTube(int delta);
+  void applyToTube(int tube);
+
+  Database& db_;
+  DataPaths paths_;
+  Prompter& prompter_;
+  QString hospital_;
+  ProductAnalysis analysis_;
+  QList<TestHeadRow> runs_;
+  std::array<bool, 128> shown_{};
+  int displayMode_ = 0;  // 0 all shown, 1 none, 2 show chosen, 3 hide chosen
+  int chosenTube_ = 0;
+  ProductCurveRanges ranges_;
+
+  QTabWidget* tabs_ = nullptr;
+  QTableWidget* runList_ = nullptr;
+  std::array<QComboBox*, 4> filters_{};
+  QLabel* curvePicture_ = nullptr;
+  QButtonGroup* items_ = nullptr;
+  QComboBox* meanRegression_ = nullptr;
+  QLineEdit* equation_ = nullptr;
+  QLineEdit* correlation_ = nullptr;
+  QPushButton *storeCurve_ = nullptr, *loadCurve_ = nullptr, *encrypt_ = nullptr, *merge_ = nullptr;
+  std::array<QLineEdit*, 10> head_{};
+  QLineEdit* reportEquation_ = nullptr;
+  QLineEdit* reportCorrelation_ = nullptr;
+  QTableWidget* grid_ = nullptr;
+  QTableWidget* samples_ = nullptr;
+  std::array<QLineEdit*, 7> form_{};
+  QDateTimeEdit* sampled_ = nullptr;
+  QDateTimeEdit* received_ = nullptr;
+  QTableWidget* resultTable_ = nullptr;
+  QPlainTextEdit* notes_ = nullptr;
+  QPushButton* storeResults_ = nullptr;
+  QLabel* kineticPicture_ = nullptr;
+  QTableWidget* tubeMap_ = nullptr;
+  QPushButton *previous_ = nullptr, *next_ = nullptr;
+  std::array<QPushButton*, 4> displayButtons_{};
+  QSpinBox* threshold_ = nullptr;
+  QPushButton* thresholdOk_ = nullptr;
+  std::array<QSpinBox*, 4> scale_{};
+};
+
+}  // namespace tubalyx::ui

@@ -1,0 +1,181 @@
+// A whole product run against tubalyx-sim with the product scenario at a small time scale:
+// standards of known concentrations on a log-log line, samples with spiked twins, controls.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <cmath>
+
+#include "SimulatedInstrument.h"
+#include "QtPrinters.h"
+#include "TempDataFolder.h"
+#include "base/Clock.h"
+#include "base/NarrowText.h"
+#include "base/Prompter.h"
+#include "base/TimeScale.h"
+#include "db/ResultsDatabase.h"
+#include "db/TestHeadListTable.h"
+#include "instrument/AcquisitionSession.h"
+#include "kinetics/Diagnostics.h"
+#include "instrument/SerialLink.h"
+#include "log/TextLog.h"
+#include "product/CurveInversion.h"
+#include "product/ProductRun.h"
+
+using namespace tubalyx;
+
+namespace {
+
+constexpr double kScale = 0.02;
+constexpr double kLineA = 3.0, kLineB = -0.3;  // the scenario's curve
+// The tubes of the scenario and their concentrations as the instrument's tubes react.
+const double kTubeConcentration[] = {0.03125, 0.03125, 0.25, 0.25, 2,   2,   0.1, 0.1,
+                                     0.6,     0.6,     0.05, 0.05, 0.55, 0.55, 0.5, 0.5};
+
+double ScenarioOnset(double c) { return std::pow(10.0, kLineA + kLineB * std::log10(c)); }
+
+QString Scenario() {
+  QFile file(QStringLiteral(TUBALYX_SOURCE_DIR "/tools/sim/scenarios/product.ini"));
+  file.open(QIODevice::ReadOnly);
+  return QString::fromUtf8(file.readAll());
+}
+
+// The plan the scenario describes, laid out by the wizard.
+void FillPlan(TubePlan& plan) {
+  FillRequest standards;
+  standards.kind = TubeKind::Standard;
+  standards.standardLot = "EC1";
+  standards.firstConcentration = "0.03125";
+  standards.dilutionFactor = "0.125";
+  standards.levels = "3";
+  FillRequest a;
+  a.kind = TubeKind::Sample;
+  a.startTube = plan.fill(standards).newStartTube;
+  a.sampleName = "A";
+  a.sampleDilution = "10";
+  a.spike = "0.5";
+  FillRequest b = a;
+  b.startTube = plan.fill(a).newStartTube;
+  b.sampleName = "B";
+  b.sampleDilution = "4";
+  FillRequest positive;
+  positive.kind = TubeKind::PositiveControl;
+  positive.startTube = plan.fill(b).newStartTube;
+  positive.positiveConcentration = "0.5";
+  FillRequest negative;
+  negative.startTube = plan.fill(positive).newStartTube;
+  plan.fill(negative);
+}
+
+// The readings answer (1-based) each stored reading of a tube came from: the n-th answer shows
+// the tube at run second 10·n, while the program dates its k-th reading at 10·k, so an answer
+// lost to the run moves every later reading one step early on the program's clock, unless the
+// session counted its slot as lost.
+std::vector<int> SourceAnswers(const std::vector<int>& stored, const SimulatedInstrument::Sent& sent, int tube) {
+  std::vector<int> sources;
+  qsizetype answer = 0;
+  for (size_t k = 0; k < stored.size(); ++k) {
+    const int reading = stored[k];
+    // A slot lost under load carries the tube's last reading forward: it came from the same answer.
+    if (k > 0 && reading == stored[k - 1]) {
+      sources.push_back(sources.back());
+      continue;
+    }
+    while (answer < sent.readings.size() && sent.readings[answer][tube - 1] != reading) ++answer;
+    if (answer == sent.readings.size()) break;
+    sources.push_back(int(++answer));
+  }
+  return sources;
+}
+
+// The program's onset T (reading k + fraction, times 10) on the instrument's clock.
+double InstrumentSeconds(int onset, const std::vector<int>& sources) {
+  const double k = onset / 10.0;
+  const int before = int(std::floor(k));
+  const double fraction = k - before;
+  const int from = sources[size_t(before - 1)], to = sources[size_t(before)];
+  return 10.0 * (from + fraction * (to - from));
+}
+
+}  // namespace
+
+TEST(ProductEndToEnd, KnownSeriesReadsBackWithItsOnsetsAndConcentrations) {
+  SimulatedInstrument sim(Scenario(), kScale);
+  ASSERT_TRUE(sim.started());
+  setTimeScaleForTesting(kScale);
+  qputenv("TUBALYX_COM1", sim.device().toLocal8Bit());
+  TempDataFolder folder;
+  ConfigureTextLogs(folder.paths().databaseFolder());
+  folder.paths().createFolders();
+  ResultsDatabase database(folder.paths());
+  database.start();
+  // The reference curve: the scenario's line with a slight bend, so it gives live values.
+  NarrowText::writeLines(folder.paths().standardFolder() + "/R1_EC1.std",
+                         {"d", "o", "R1", "s", "EC1", "w", "r", "37", "405", "3", "-0.3", "0.001", "-0.999",
+                          "0.03125", "2", "95", "TTR_P", "0"});
+  RunState state;
+  ScriptedPrompter prompter;
+  TubePlan plan;
+  FillPlan(plan);
+  ASSERT_EQ(plan.namedRows(), 18);
+  ManualClock clock(QDateTime(QDate(2017, 5, 3), QTime(9, 41, 7)));
+  // The run is driven by the same session as the acquisition window's: it wires the link's
+  // chunks to the cycle, counts a cycle still open at the next tick as a lost slot and ends the
+  // run by the run's own stop rule.
+  SerialLink link(state);
+  state.instrumentPort = 1;
+  AcquisitionSession session(AcquisitionKind::Product, state, link, prompter, clock);
+  ProductRun run(plan, database.db(), folder.paths(), clock, session.prompter(), "王");
+  ProductRunSetup setup;
+  setup.reagentLot = "R1";
+  setup.standardLot = "EC1";
+  setup.instrumentNumber = "1702-0318";
+  run.start(setup);
+  ASSERT_TRUE(run.referenceCurve());
+  session.setClient(&run);
+  session.setIntervalMs(setup.intervalSeconds * 1000);
+  session.open(true);
+  ASSERT_TRUE(RunEventsUntil([&] { return session.canStart(); }, 30000));
+  ASSERT_TRUE(session.start());
+  const bool ended = RunEventsUntil([&] { return session.state() == AcquisitionSession::State::Ended; }, 200000);
+  RunEventsUntil([&] { return prompter.wasTold("采集时间到! "); }, 2000);  // told after the tick
+  qunsetenv("TUBALYX_COM1");
+  setTimeScaleForTesting(1);
+  ASSERT_TRUE(ended) << "polls: " << run.completedPolls() << ", lost slots: " << session.lostSlots();
+  EXPECT_TRUE(prompter.wasTold("采集时间到! "));
+
+  // The row and the file.
+  const auto row = LastTestHead(database.db());
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->head[9], "405nm,Type: 1702-0318");
+  const auto file = ReadProductDataFile(folder.paths().fromStoredPath(row->dataFilePath));
+  ASSERT_TRUE(file);
+  for (int tube = 1; tube <= 18; ++tube) {
+    SCOPED_TRACE(tube);
+    const auto& record = file->tubes[size_t(tube - 1)];
+    EXPECT_EQ(record[1], plan.row(tube).name);
+    EXPECT_EQ(record[3], plan.row(tube).dilution);
+    EXPECT_EQ(record[4], plan.row(tube).concentration);
+    EXPECT_EQ(record[6], "360");
+    QStringList expected;
+    for (int v : run.readings(tube)) expected << QString::number(v);
+    EXPECT_EQ(record[7].split(' ', Qt::SkipEmptyParts), expected);
+  }
+  EXPECT_EQ(file->tubes[18][6], "0");
+  EXPECT_EQ(file->tubes[128][1], "反应器温度记录");
+
+  // Every reacting tube's live onset, on the instrument's clock, within one reading step of the
+  // scenario's, and its live concentration the reference curve's value at that onset.
+  const SimulatedInstrument::Sent sent = sim.sent();
+  DiagnosticList notes;
+  for (int tube = 1; tube <= 16; ++tube) {
+    SCOPED_TRACE(tube);
+    const std::vector<int> sources = SourceAnswers(run.readings(tube), sent, tube);
+    ASSERT_EQ(sources.size(), run.readings(tube).size()) << "a reading that was never sent";
+    const auto onset = run.liveOnset(tube);
+    ASSERT_TRUE(onset);
+    EXPECT_NEAR(InstrumentSeconds(*onset, sources), ScenarioOnset(kTubeConcentration[tube - 1]), 10);
+    const double exact = *InvertForAnalysis(run.referenceCurve()->curve, *onset, notes).concentration;
+    EXPECT_NEAR(run.liveResult(tube).concentration.toDouble(), exact, 0.0005);
+  }
+  EXPECT_FALSE(run.liveOnset(17));  // negative controls never turn
+}

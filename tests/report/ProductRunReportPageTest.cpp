@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "QtPrinters.h"
+#include "report/ProductRunReportPage.h"
+#include "report/RecordingCanvas.h"
+
+using namespace tubalyx;
+namespace G = GridColumn;
+
+namespace {
+
+GridRow Named(const QString& name, const QString& result = {}) {
+  GridRow row{};
+  row[G::TubeNo] = "1";
+  row[G::Name] = name;
+  row[G::Result] = result;
+  return row;
+}
+
+ProductRunReport Report(const AnalysisGridRows& grid, int scale = 100) {
+  ProductRunReport report;
+  report.grid = &grid;
+  report.hospital = "某某医院";
+  report.headers = {"管号", " 试管名称 ", "样品批号", "稀释/浓度", "标准内毒素EU/mL", "回收率％",
+                    "达限时间", "平均时间", "变异系数CV％", "实测值EU/mL", " 参考浓度", " 检测结果"};
+  report.notes = {"建议与解析：", "1", "2", "3", "4", "5", "6", "7", "注"};
+  report.scalePercent = scale;
+  return report;
+}
+
+TEST(ProductRunReportPage, FortyTubesPrintTwoNumberedPagesWithoutExcludedLines) {
+  AnalysisGridRows grid{};
+  for (int i = 0; i < 40; ++i) grid[size_t(i)] = Named(i == 5 ? "样品A--无效" : "样品A", "2.500 EU/mL ");
+  RecordingCanvas canvas;
+  DrawRunReport(canvas, Report(grid));
+  const QStringList texts = canvas.callsOf("text");
+  EXPECT_EQ(canvas.callsOf("page").size(), 1);
+  EXPECT_TRUE(texts.contains("text 2530,4350 第  1/2  页"));
+  EXPECT_TRUE(texts.contains("text 2530,4350 第  2/2  页"));
+  // Page 1: 31 valid rows (the excluded one leaves no line), the last at 1070 + 80 x 31.
+  EXPECT_TRUE(texts.contains("text 460,3550 样品A"));
+  EXPECT_FALSE(texts.contains("text 460,3630 样品A"));
+  // The result split before its unit.
+  EXPECT_TRUE(texts.contains("text 2740,1125 2.500 "));
+  EXPECT_TRUE(texts.contains("text 2740,1175 EU/mL "));
+  EXPECT_EQ(texts.filter("样品A--无效").size(), 0);
+}
+
+TEST(ProductRunReportPage, ScaleMovesTheTableAndBlocksKeepTheirNumbers) {
+  AnalysisGridRows grid{};
+  grid[70] = Named("样品B", "<10.000 pg/mL");  // rows 65-96: page 3 only
+  RecordingCanvas canvas;
+  ProductRunReport report = Report(grid, 150);
+  report.glucan = true;
+  DrawRunReport(canvas, report);
+  const QStringList lines = canvas.callsOf("line");
+  EXPECT_EQ(lines.first(), "line 465,1470 4395,1470");
+  const QStringList texts = canvas.callsOf("text");
+  EXPECT_TRUE(texts.contains("text 3795,6525 第  3/1  页"));
+  EXPECT_TRUE(texts.contains("text 4110,1687 <10.000 "));
+  EXPECT_TRUE(texts.contains("text 4110,1762 pg/mL"));
+  EXPECT_EQ(RunReportBlocks(grid), QList<int>({2}));
+}
+
+TEST(ProductRunReportPage, PageCountFollowsNamedRows) {
+  const struct {
+    int named, pages;
+  } cases[] = {{0, 1}, {32, 1}, {33, 2}, {64, 2}, {65, 3}, {96, 3}, {97, 4}, {128, 4}};
+  for (const auto& c : cases) {
+    AnalysisGridRows grid{};
+    for (int i = 0; i < c.named; ++i) grid[size_t(i)][G::Name] = "样品A";
+    EXPECT_EQ(RunReportPageCount(grid), c.pages) << c.named;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include "QtPrinters.h"
+#include "AnalysisFixture.h"
+#include "TempDataFolder.h"
+#include "base/NarrowText.h"
+#include "base/Prompter.h"
+#include "db/InstruReportDataTable.h"
+#include "db/ProductRunList.h"
+#include "db/ResultsDatabase.h"
+#include "log/TextLog.h"
+#include "ui/InstrExamFrm2.h"
+#include "ui/MergeStdFrm.h"
+
+using namespace tubalyx;
+namespace G = GridColumn;
+
+namespace {
+
+void ClickCell(QTableWidget* table, int row, int column, bool twice = false) {
+  table->scrollToItem(table->item(row, column));
+  const QRect rect = table->visualRect(table->model()->index(row, column));
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+  if (twice) QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void ClickTab(QTabWidget* tabs, int index) {
+  QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+}
+
+QString Text(QTableWidget* table, int row, int column) {
+  const QTableWidgetItem* item = table->item(row, column);
+  return item ? item->text() : QString();
+}
+
+class InstrExamFrm2Test : public ::testing::Test {
+ protected:
+  InstrExamFrm2Test() : database(folder.paths()) {
+    ConfigureTextLogs(folder.paths().databaseFolder());
+    folder.paths().createFolders();
+    database.start();
+    ProductHead older = fixture::Head();
+    older[0] = "2017-04-20_08:00:00";
+    older[1] = "O'Brien";
+    fixture::WriteRun(database.db(), folder.paths(), fixture::Tubes(), older, "08:00:00");
+    fixture::WriteRun(database.db(), folder.paths());
+    window = std::make_unique<ui::TInstrExamFrm2>(database.db(), folder.paths(), prompter, "某某医院");
+    window->show();
+    QApplication::setActiveWindow(window.get());
+  }
+
+  TempDataFolder folder;
+  ResultsDatabase database;
+  ScriptedPrompter prompter;
+  std::unique_ptr<ui::TInstrExamFrm2> window;
+};
+
+TEST_F(InstrExamFrm2Test, OpenToggleStoreAndDelete) {
+  ASSERT_EQ(window->runList()->rowCount(), 2);
+  EXPECT_EQ(Text(window->runList(), 0, 0), "2017-05-03_09:41:07");  // newest first
+  ClickCell(window->runList(), 0, 0);
+  EXPECT_EQ(Text(window->grid(), 8, G::Result), "2.500 EU/mL ");
+  EXPECT_EQ(window->equationBox()->text(), "LgTg=2.8785-0.3333LgC");
+  EXPECT_EQ(window->headBox(9)->text(), "405");
+  EXPECT_TRUE(window->storeCurveButton()->isEnabled());
+  EXPECT_EQ(Text(window->tubeMap(), 2, 0), "☆");   // tube 3
+  EXPECT_EQ(Text(window->tubeMap(), 3, 1), "×");   // tube 20
+
+  // Exclude tube 3 by a double click on its name, and take it back.
+  ClickTab(window->tabs(), ui::TInstrExamFrm2::ReportTab);
+  ClickCell(window->grid(), 2, G::Name, true);
+  EXPECT_EQ(Text(window->grid(), 2, G::Name), "内毒素标准--无效");
+  EXPECT_EQ(Text(window->tubeMap(), 2, 0), "×");
+  ClickCell(window->grid(), 2, G::Name, true);
+  EXPECT_EQ(Text(window->grid(), 2, G::Name), "内毒素标准");
+
+  // The single-sample tab lists the samples; storing twice adds the rows once.
+  ClickTab(window->tabs(), ui::TInstrExamFrm2::SampleTab);
+  ASSERT_EQ(window->sampleList()->rowCount(), 5);
+  EXPECT_EQ(Text(window->sampleList(), 0, 4), "2.500");
+  EXPECT_EQ(Text(window->sampleList(), 0, 5), "68.52");
+  ASSERT_TRUE(window->storeResultsButton()->isEnabled());
+  QTest::mouseClick(window->storeResultsButton(), Qt::LeftButton);
+  EXPECT_FALSE(window->storeResultsButton()->isEnabled());
+  EXPECT_EQ(StoredResults(database.db(), "2017-05-03_09:41:07").size(), 5);
+  ClickTab(window->tabs(), ui::TInstrExamFrm2::CurveTab);
+  ClickTab(window->tabs(), ui::TInstrExamFrm2::SampleTab);
+  QTest::mouseClick(window->storeResultsButton(), Qt::LeftButton);
+  EXPECT_TRUE(prompter.wasTold(kAlreadyStoredMessage));
+  EXPECT_EQ(StoredResults(database.db(), "2017-05-03_09:41:07").size(), 5);
+
+  // Delete the older run (answer Yes); its file stays.
+  ClickTab(window->tabs(), ui::TInstrExamFrm2::CurveTab);
+  ClickCell(window->runList(), 1, 0);
+  prompter.answerQuestions({true});
+  window->runCommand(1);
+  EXPECT_EQ(window->runList()->rowCount(), 1);
+  EXPECT_EQ(ProductRuns(database.db()).size(), 1);
+}
+
+TEST_F(InstrExamFrm2Test, FiltersAndThresholdThroughTheControls) {
+  QComboBox* operators = window->filter(ui::TInstrExamFrm2::OperatorFilter);
+  EXPECT_EQ(operators->itemText(0), "不限");
+  operators->setFocus();
+  const int quoted = operators->findText("O'Brien");
+  while (operators->currentIndex() < quoted) QTest::keyClick(operators, Qt::Key_Down);
+  ASSERT_EQ(window->runList()->rowCount(), 1);
+  EXPECT_EQ(Text(window->runList(), 0, 1), "O'Brien");
+
+  ClickCell(window->runList(), 0, 0);
+  ClickTab(window->tabs(), ui::TInstrExamFrm2::KineticTab);
+  window->thresholdBox()->selectAll();
+  QTest::keyClicks(window->thresholdBox(), "96");
+  QTest::mouseClick(window->thresholdButton(), Qt::LeftButton);
+  EXPECT_EQ(Text(window->grid(), 2, G::Onset), "598");
+}
+
+TEST_F(InstrExamFrm2Test, LoadedCurveLocksTheToggle) {
+  ClickCell(window->runList(), 0, 0);
+  const QString path = folder.paths().standardFolder() + "/LOT1_EC1_L.std";
+  ASSERT_TRUE(WriteCurveFile(path, window->analysis().curveFileHead(), *window->analysis().curve(),
+                             window->analysis().curvePoints()));
+  prompter.answerFiles({path});
+  QTest::mouseClick(window->loadCurveButton(), Qt::LeftButton);
+  EXPECT_EQ(window->equationBox()->text(), "**LgTg=2.8785-0.3333LgC");
+  EXPECT_FALSE(window->storeCurveButton()->isEnabled());
+  EXPECT_FALSE(window->meanRegressionBox()->isEnabled());
+  ClickTab(window->tabs(), ui::TInstrExamFrm2::ReportTab);
+  ClickCell(window->grid(), 2, G::Name, true);
+  EXPECT_TRUE(prompter.wasTold(kToggleRefusedMessage));
+  EXPECT_EQ(Text(window->grid(), 2, G::Name), "内毒素标准");
+}
+
+TEST_F(InstrExamFrm2Test, ReturnTabCloses) {
+  ClickTab(window->tabs(), ui::TInstrExamFrm2::ReturnTab);
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST(TMergeStdFrm, MergeTwoCurvesThroughTheButtons) {
+  TempDataFolder folder;
+  folder.paths().createFolders();
+  ScriptedPrompter prompter;
+  auto write = [&](const QString& name, const QString& shift) {
+    QStringList lines = {"2017-05-03_09:41:07", "王", "L1", "0.125", "EC1", "W1", "22", "37.0", "405nm",
+                         "3", "-0.2", "0.02", "0.9999", "0.005", "5", "95", "TTR_P", "4"};
+    for (const char* c : {"0.005", "0.05", "0.5", "5"}) {
+      const double x = std::log10(QString(c).toDouble());
+      lines << c << QString::number(std::pow(10.0, 3 - 0.2 * x + 0.02 * x * x) + shift.toDouble(), 'g', 15);
+    }
+    const QString path = folder.paths().standardFolder() + "/" + name;
+    NarrowText::writeLines(path, lines);
+    return path;
+  };
+  ui::TMergeStdFrm window(folder.paths(), prompter);
+  window.show();
+  prompter.answerFiles({write("a.std", "0"), write("b.std", "0")});
+  QTest::mouseClick(window.loadButton(), Qt::LeftButton);
+  EXPECT_FALSE(window.chooseButton()->isEnabled());
+  QTest::mouseClick(window.loadButton(), Qt::LeftButton);
+  EXPECT_EQ(window.table()->item(1, 3)->text(), "L1");
+  EXPECT_EQ(window.table()->item(0, 10)->text(), "0.005");
+  ASSERT_TRUE(window.chooseButton()->isEnabled());
+  EXPECT_FALSE(window.check(0)->isEnabled());
+  QTest::mouseClick(window.chooseButton(), Qt::LeftButton);
+  EXPECT_FALSE(window.loadButton()->isEnabled());
+  EXPECT_FALSE(window.check(2)->isEnabled());
+  QTest::mouseClick(window.check(0), Qt::LeftButton);
+  QTest::mouseClick(window.mergeButton(), Qt::LeftButton);
+  EXPECT_TRUE(prompter.wasTold(kTooFewChosenMessage));
+  QTest::mouseClick(window.check(1), Qt::LeftButton);
+  QTest::mouseClick(window.mergeButton(), Qt::LeftButton);
+  EXPECT_EQ(window.equationBox()->text(), "3.0000-0.2000LgC+0.0200(LgC)^2");
+  ASSERT_TRUE(window.saveButton()->isEnabled());
+  prompter.answerFiles({folder.paths().standardFolder() + "/merged"});
+  QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+  EXPECT_EQ(NarrowText::readLines(folder.paths().standardFolder() + "/merged.std").value(16), "TTR_P");
+  EXPECT_TRUE(window.loadButton()->isEnabled());
+  EXPECT_FALSE(window.check(0)->isChecked());
+}
+
+}  // namespace
