@@ -1,5 +1,5 @@
 #pragma once
-// The site settings (the eight lines of HospitalName.txt) held in memory for the whole run:
+// The site settings (the lines of HospitalName.txt) held in memory for the whole run:
 // unit name, result factors, instrument identity, last batch code. Reading and writing the
 // file is app/SiteSettingsFile.h; the numerics only read the factors from here.
 #include <QString>
@@ -8,7 +8,8 @@
 namespace tubalyx {
 
 struct SiteSettings {
-  static constexpr int kLineCount = 8;
+  // Eight lines of the established layout and, added after them, the criteria set in force.
+  static constexpr int kLineCount = 9;
   std::array<QString, kLineCount> lines;  // index 0 = line 1
 
   QString& unitName() { return lines[0]; }
@@ -19,6 +20,9 @@ struct SiteSettings {
   const QString& lastBatchCode() const { return lines[4]; }
   // Lines 6..8: per-instrument factor lines ("factor@instrument text").
   const QString& instrumentFactorLine(int i) const { return lines[5 + i]; }
+  // Line 9: the id of the criteria set product runs are judged by (empty: the default set).
+  QString& criteriaSetId() { return lines[8]; }
+  const QString& criteriaSetId() const { return lines[8]; }
 };
 
 }  // namespace tubalyx

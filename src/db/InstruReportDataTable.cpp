@@ -15,12 +15,16 @@ bool HasStoredResults(Database& db, const QString& assayDate) {
   return db.scalar("SELECT COUNT(*) FROM InstruReportData WHERE AssayDate = ?1", {assayDate}).toLongLong() > 0;
 }
 
-bool StoreResults(Database& db, const QString& assayDate, const QList<InstruReportRow>& rows) {
-  Transaction transaction(db);
-  if (HasStoredResults(db, assayDate)) return false;
+void InsertResultRows(Database& db, const QString& assayDate, const QList<InstruReportRow>& rows) {
   for (const InstruReportRow& row : rows)
     db.run(QString("INSERT INTO InstruReportData (%1) VALUES (?1,?2,?3,?4,?5,?6,?7)").arg(Columns()),
            {row.sampleName, assayDate, row.sampleLot, row.dilution, row.type, row.originConc, row.recovery});
+}
+
+bool StoreResults(Database& db, const QString& assayDate, const QList<InstruReportRow>& rows) {
+  Transaction transaction(db);
+  if (HasStoredResults(db, assayDate)) return false;
+  InsertResultRows(db, assayDate, rows);
   transaction.commit();
   return true;
 }

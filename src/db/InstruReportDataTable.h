@@ -18,6 +18,8 @@ bool HasStoredResults(Database& db, const QString& assayDate);
 // All rows or none, in one transaction; false (and nothing written) when the run's rows are
 // stored already.
 bool StoreResults(Database& db, const QString& assayDate, const QList<InstruReportRow>& rows);
+// The inserts alone, inside a caller's transaction.
+void InsertResultRows(Database& db, const QString& assayDate, const QList<InstruReportRow>& rows);
 QList<InstruReportRow> StoredResults(Database& db, const QString& assayDate);
 
 }  // namespace tubalyx

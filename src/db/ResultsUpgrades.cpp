@@ -2,6 +2,7 @@
 
 #include "db/ClinicalReportQueries.h"
 #include "db/ResultsSchema.h"
+#include "db/RunVerdictTable.h"
 
 namespace tubalyx {
 
@@ -186,6 +187,7 @@ QStringList UpgradeResultsDatabase(Database& db) {
   runTypeSteps(db, done);
   runIndexSteps(db, done);
   runReportIndexStep(db, done);
+  if (CreateRunVerdictTable(db)) done << "RunVerdicts: table added";
   return done;
 }
 

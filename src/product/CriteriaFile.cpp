@@ -1,0 +1,152 @@
+#include "product/CriteriaFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+#include <functional>
+
+#include "base/DataPaths.h"
+#include "kinetics/NumberText.h"
+#include "log/TextLog.h"
+
+namespace tubalyx {
+
+namespace {
+
+// One key of a set: how it is written and how a read value is checked and stored.
+struct Field {
+  const char* key;
+  std::function<QString(const RunCriteria&)> write;
+  std::function<bool(RunCriteria&, double)> read;  // false: the value is out of its range
+};
+
+bool Whole(double v) { return v == double(int(v)); }
+
+const std::vector<Field>& Fields() {
+  static const std::vector<Field> fields = {
+      {"min_abs_r", [](const RunCriteria& c) { return FormatGeneral(c.minAbsR); },
+       [](RunCriteria& c, double v) { c.minAbsR = v; return v > 0 && v <= 1; }},
+      {"min_levels", [](const RunCriteria& c) { return QString::number(c.minLevels); },
+       [](RunCriteria& c, double v) { c.minLevels = int(v); return Whole(v) && v >= 2 && v <= 20; }},
+      {"min_replicates", [](const RunCriteria& c) { return QString::number(c.minReplicates); },
+       [](RunCriteria& c, double v) { c.minReplicates = int(v); return Whole(v) && v >= 1 && v <= 10; }},
+      {"validation_replicates", [](const RunCriteria& c) { return QString::number(c.validationReplicates); },
+       [](RunCriteria& c, double v) { c.validationReplicates = int(v); return Whole(v) && v >= 1 && v <= 10; }},
+      {"recovery_low_percent", [](const RunCriteria& c) { return FormatGeneral(c.recoveryLow); },
+       [](RunCriteria& c, double v) { c.recoveryLow = v; return v >= 0 && v <= 1000; }},
+      {"recovery_high_percent", [](const RunCriteria& c) { return FormatGeneral(c.recoveryHigh); },
+       [](RunCriteria& c, double v) { c.recoveryHigh = v; return v >= 0 && v <= 1000; }},
+      {"max_cv_percent", [](const RunCriteria& c) { return FormatGeneral(c.maxCvPercent); },
+       [](RunCriteria& c, double v) { c.maxCvPercent = v; return v > 0 && v <= 100; }},
+      {"endotoxin_limit", [](const RunCriteria& c) { return FormatGeneral(c.endotoxinLimit); },
+       [](RunCriteria& c, double v) { c.endotoxinLimit = v; return v >= 0; }},
+  };
+  return fields;
+}
+
+const Field* FieldNamed(const QString& key) {
+  for (const Field& f : Fields())
+    if (key == QLatin1String(f.key)) return &f;
+  return nullptr;
+}
+
+RunCriteria* SetWithId(std::vector<RunCriteria>& sets, const QString& id) {
+  for (RunCriteria& set : sets)
+    if (set.id == id) return &set;
+  return nullptr;
+}
+
+QString LineProblem(int line, const QString& what) { return QStringLiteral("第%1行：%2").arg(line).arg(what); }
+
+}  // namespace
+
+QString CriteriaFilePath(const DataPaths& paths) { return paths.inDatabaseFolder("RunCriteria.txt"); }
+
+QString CriteriaFileText(const std::vector<RunCriteria>& sets) {
+  QStringList lines = {QStringLiteral("# 试验有效性判定标准；百分数以 % 计，endotoxin_limit=0 表示未给出限值")};
+  for (const RunCriteria& set : sets) {
+    lines << "" << "[" + set.id + "]" << "name=" + set.name;
+    for (const Field& f : Fields()) lines << QLatin1String(f.key) + "=" + f.write(set);
+  }
+  return lines.join("\n") + "\n";
+}
+
+bool ParseCriteriaText(const QString& text, std::vector<RunCriteria>& sets, QString* problem) {
+  std::vector<RunCriteria> parsed = DefaultCriteriaSets();
+  RunCriteria* current = nullptr;
+  const QStringList lines = text.split('\n');
+  for (int i = 0; i < lines.size(); ++i) {
+    const QString line = lines[i].trimmed();
+    const int number = i + 1;
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    if (line.startsWith('[') && line.endsWith(']')) {
+      current = SetWithId(parsed, line.mid(1, line.size() - 2).trimmed());
+      if (!current) return *problem = LineProblem(number, "未知的标准 " + line), false;
+      continue;
+    }
+    const qsizetype eq = line.indexOf('=');
+    if (!current || eq < 0) return *problem = LineProblem(number, "无法识别 “" + line + "”"), false;
+    const QString key = line.left(eq).trimmed();
+    const QString value = line.mid(eq + 1).trimmed();
+    if (key == "name") {
+      if (!value.isEmpty()) current->name = value;
+      continue;
+    }
+    const Field* field = FieldNamed(key);
+    if (!field) return *problem = LineProblem(number, "未知的项 " + key), false;
+    const std::optional<double> v = ParseDecimal(value);
+    if (!v || !field->read(*current, *v)) return *problem = LineProblem(number, key + " 的值 “" + value + "” 无效"), false;
+  }
+  for (const RunCriteria& set : parsed)
+    if (set.recoveryLow > set.recoveryHigh)
+      return *problem = "标准 " + set.id + " 的回收率下限高于上限", false;
+  sets = parsed;
+  return true;
+}
+
+bool SaveCriteriaSets(const QString& path, const std::vector<RunCriteria>& sets, QString* error) {
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly) && file.write(CriteriaFileText(sets).toUtf8()) >= 0 && file.commit())
+    return true;
+  if (error) *error = path + "：" + file.errorString();
+  return false;
+}
+
+CriteriaLoad LoadCriteriaSets(const QString& path) {
+  CriteriaLoad load{DefaultCriteriaSets(), {}};
+  if (!QFileInfo::exists(path)) {
+    QString error;
+    if (!SaveCriteriaSets(path, load.sets, &error)) {
+      load.problem = "有效性判定标准文件无法写入，使用默认标准（" + error + "）";
+      AppendErrorLine("RunCriteria: " + load.problem);
+    }
+    return load;
+  }
+  QFile file(path);
+  QString problem;
+  if (!file.open(QIODevice::ReadOnly))
+    problem = file.errorString();
+  else if (file.size() > 64 * 1024)
+    problem = QStringLiteral("文件过大");
+  else
+    ParseCriteriaText(QString::fromUtf8(file.readAll()), load.sets, &problem);
+  if (!problem.isEmpty()) {
+    load.sets = DefaultCriteriaSets();
+    load.problem = "有效性判定标准文件 " + path + " 有误，使用默认标准（" + problem + "）";
+    AppendErrorLine("RunCriteria: " + load.problem);
+  }
+  return load;
+}
+
+bool SaveLaboratoryCriteria(const QString& path, const RunCriteria& changed, QString* error) {
+  CriteriaLoad load = LoadCriteriaSets(path);
+  RunCriteria* laboratory = SetWithId(load.sets, kLaboratorySetId);
+  const QString name = laboratory->name;
+  *laboratory = changed;
+  laboratory->id = kLaboratorySetId;
+  if (changed.name.trimmed().isEmpty()) laboratory->name = name;
+  return SaveCriteriaSets(path, load.sets, error);
+}
+
+}  // namespace tubalyx

@@ -1,0 +1,59 @@
+#pragma once
+// The "有效性" panel of the product analysis window: the verdicts of the open run under the
+// criteria set in force, with the endotoxin limit the user gives for the maximum valid
+// dilution. The verdicts are worked out again from the analysis at every refresh; the
+// panel keeps only what the user typed and the criteria read from their files.
+#include <QWidget>
+
+#include "base/DataPaths.h"
+#include "product/CriteriaChoice.h"
+#include "product/JudgeRun.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+namespace tubalyx {
+class Prompter;
+struct SiteSettings;
+class ProductAnalysis;
+}  // namespace tubalyx
+
+namespace tubalyx::ui {
+
+class VerdictPanel : public QWidget {
+  Q_OBJECT
+ public:
+  VerdictPanel(const ProductAnalysis& analysis, const DataPaths& paths, Prompter& prompter, QWidget* parent = nullptr);
+
+  // After every analysis of the window (open, re-analysis, exclusion toggle, curve load).
+  void refresh();
+  // Only an administrator may choose another criteria set: the program's site settings are
+  // given for an administrator, nullptr otherwise.
+  void allowChoice(SiteSettings* settings);
+  RunVerdicts verdicts() const;
+  RunCriteria criteria() const;
+
+  QTableWidget* table() const { return table_; }
+  QLabel* overallLabel() const { return overall_; }
+  QLineEdit* limitBox() const { return limit_; }
+  QComboBox* setChoice() const { return sets_; }
+
+ private:
+  void chooseSet(int index);
+
+  const ProductAnalysis& analysis_;
+  DataPaths paths_;
+  Prompter& prompter_;
+  CriteriaChoice choice_;
+  bool problemTold_ = false;
+  SiteSettings* settings_ = nullptr;
+
+  QComboBox* sets_ = nullptr;
+  QLineEdit* limit_ = nullptr;
+  QLabel* overall_ = nullptr;
+  QTableWidget* table_ = nullptr;
+};
+
+}  // namespace tubalyx::ui

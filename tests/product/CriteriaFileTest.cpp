@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "LogCapture.h"
+#include "QtPrinters.h"
+#include "TempDataFolder.h"
+#include "base/SiteSettings.h"
+#include "clinical/SiteSettingsFile.h"
+#include "product/CriteriaChoice.h"
+#include "product/CriteriaFile.h"
+
+using namespace tubalyx;
+
+namespace {
+
+void WriteText(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text);
+}
+
+QByteArray ReadText(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(CriteriaFile, FirstUseWritesTheDefaultsAndTheLaboratorySetRoundTrips) {
+  LogCapture log;
+  const QString path = CriteriaFilePath(log.folder().paths());
+  const CriteriaLoad first = LoadCriteriaSets(path);
+  EXPECT_TRUE(first.problem.isEmpty());
+  EXPECT_EQ(first.sets, DefaultCriteriaSets());
+  ASSERT_TRUE(QFile::exists(path));
+  EXPECT_EQ(first.sets[1].recoveryHigh, 150);
+
+  RunCriteria lab = first.sets[2];
+  lab.minAbsR = 0.99;
+  lab.maxCvPercent = 7.5;
+  lab.endotoxinLimit = 0.25;
+  lab.id = kHarmonisedSetId;  // an administrator's change never reaches another set
+  ASSERT_TRUE(SaveLaboratoryCriteria(path, lab));
+  const CriteriaLoad again = LoadCriteriaSets(path);
+  EXPECT_TRUE(again.problem.isEmpty());
+  EXPECT_EQ(again.sets[0], DefaultCriteriaSets()[0]);
+  EXPECT_EQ(again.sets[2].id, kLaboratorySetId);
+  EXPECT_EQ(again.sets[2].minAbsR, 0.99);
+  EXPECT_EQ(again.sets[2].maxCvPercent, 7.5);
+  EXPECT_EQ(again.sets[2].endotoxinLimit, 0.25);
+  EXPECT_TRUE(ReadText(path).contains("max_cv_percent=7.5"));  // a decimal point whatever the locale
+  EXPECT_TRUE(log.errorLines().isEmpty());
+}
+
+TEST(CriteriaFile, DamagedFileGivesTheDefaultsWithTheReason) {
+  struct Case {
+    const char* name;
+    QByteArray text;
+    QString reason;
+  };
+  const Case cases[] = {
+      {"not a criteria file", "\x01\x02garbage", "第1行"},
+      {"value out of range", "[laboratory]\nmin_abs_r=1.5\n", "第2行：min_abs_r"},
+      {"decimal comma", "[harmonised]\nname=x\nrecovery_low_percent=50,5\n", "第3行"},
+      {"unknown set", "[strict]\nmin_abs_r=0.99\n", "未知的标准"},
+      {"key outside a set", "min_abs_r=0.99\n", "第1行"},
+      {"recovery limits crossed", "[older]\nrecovery_low_percent=180\n", "回收率下限高于上限"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    const QString path = CriteriaFilePath(log.folder().paths());
+    WriteText(path, c.text);
+    const CriteriaLoad load = LoadCriteriaSets(path);
+    EXPECT_EQ(load.sets, DefaultCriteriaSets());
+    EXPECT_TRUE(load.problem.contains(c.reason)) << load.problem.toStdString();
+    ASSERT_EQ(log.errorLines().size(), 1);
+    EXPECT_TRUE(log.errorLines()[0].contains(c.reason));
+    EXPECT_EQ(ReadText(path), c.text);  // left for the administrator to look at
+  }
+}
+
+TEST(CriteriaChoice, TheChosenSetIsAddedAfterTheSiteSettingsLines) {
+  TempDataFolder folder;
+  const DataPaths& paths = folder.paths();
+  SiteSettings settings;
+  for (int i = 0; i < 8; ++i) settings.lines[size_t(i)] = QString::number(i + 1);
+  settings.unitName() = "第一医院";
+  ASSERT_TRUE(WriteSiteSettings(settings, paths.settingsFile()));
+  EXPECT_EQ(LoadCriteriaChoice(paths).chosen().id, kHarmonisedSetId);  // no line 9 yet
+
+  ASSERT_TRUE(ChooseCriteriaSet(settings, paths.settingsFile(), kOlderTextSetId));
+  EXPECT_EQ(settings.criteriaSetId(), kOlderTextSetId);
+  const CriteriaChoice choice = LoadCriteriaChoice(paths);
+  EXPECT_EQ(choice.chosen().recoveryHigh, 150);
+  SiteSettings reread;
+  ReadSiteSettings(reread, paths.settingsFile());
+  EXPECT_EQ(reread.unitName(), "第一医院");
+  EXPECT_EQ(reread.lines[7], "8");
+
+  settings.criteriaSetId() = "no such set";
+  ASSERT_TRUE(WriteSiteSettings(settings, paths.settingsFile()));
+  EXPECT_EQ(LoadCriteriaChoice(paths).chosen().id, kHarmonisedSetId);
+}
+
+}  // namespace
