@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+#include <cmath>
 #include <functional>
 
 #include "base/DataPaths.h"
@@ -21,18 +22,18 @@ struct Field {
   std::function<bool(RunCriteria&, double)> read;  // false: the value is out of its range
 };
 
-bool Whole(double v) { return v == double(int(v)); }
+bool WholeIn(double v, int low, int high) { return v >= low && v <= high && std::floor(v) == v; }
 
 const std::vector<Field>& Fields() {
   static const std::vector<Field> fields = {
       {"min_abs_r", [](const RunCriteria& c) { return FormatGeneral(c.minAbsR); },
        [](RunCriteria& c, double v) { c.minAbsR = v; return v > 0 && v <= 1; }},
       {"min_levels", [](const RunCriteria& c) { return QString::number(c.minLevels); },
-       [](RunCriteria& c, double v) { c.minLevels = int(v); return Whole(v) && v >= 2 && v <= 20; }},
+       [](RunCriteria& c, double v) { return WholeIn(v, 2, 20) && (c.minLevels = int(v), true); }},
       {"min_replicates", [](const RunCriteria& c) { return QString::number(c.minReplicates); },
-       [](RunCriteria& c, double v) { c.minReplicates = int(v); return Whole(v) && v >= 1 && v <= 10; }},
+       [](RunCriteria& c, double v) { return WholeIn(v, 1, 10) && (c.minReplicates = int(v), true); }},
       {"validation_replicates", [](const RunCriteria& c) { return QString::number(c.validationReplicates); },
-       [](RunCriteria& c, double v) { c.validationReplicates = int(v); return Whole(v) && v >= 1 && v <= 10; }},
+       [](RunCriteria& c, double v) { return WholeIn(v, 1, 10) && (c.validationReplicates = int(v), true); }},
       {"recovery_low_percent", [](const RunCriteria& c) { return FormatGeneral(c.recoveryLow); },
        [](RunCriteria& c, double v) { c.recoveryLow = v; return v >= 0 && v <= 1000; }},
       {"recovery_high_percent", [](const RunCriteria& c) { return FormatGeneral(c.recoveryHigh); },
@@ -55,6 +56,11 @@ RunCriteria* SetWithId(std::vector<RunCriteria>& sets, const QString& id) {
   for (RunCriteria& set : sets)
     if (set.id == id) return &set;
   return nullptr;
+}
+
+bool Refuse(QString* problem, const QString& why) {
+  *problem = why;
+  return false;
 }
 
 QString LineProblem(int line, const QString& what) { return QStringLiteral("第%1行：%2").arg(line).arg(what); }
@@ -82,11 +88,11 @@ bool ParseCriteriaText(const QString& text, std::vector<RunCriteria>& sets, QStr
     if (line.isEmpty() || line.startsWith('#')) continue;
     if (line.startsWith('[') && line.endsWith(']')) {
       current = SetWithId(parsed, line.mid(1, line.size() - 2).trimmed());
-      if (!current) return *problem = LineProblem(number, "未知的标准 " + line), false;
+      if (!current) return Refuse(problem, LineProblem(number, "未知的标准 " + line));
       continue;
     }
     const qsizetype eq = line.indexOf('=');
-    if (!current || eq < 0) return *problem = LineProblem(number, "无法识别 “" + line + "”"), false;
+    if (!current || eq < 0) return Refuse(problem, LineProblem(number, "无法识别 “" + line + "”"));
     const QString key = line.left(eq).trimmed();
     const QString value = line.mid(eq + 1).trimmed();
     if (key == "name") {
@@ -94,13 +100,13 @@ bool ParseCriteriaText(const QString& text, std::vector<RunCriteria>& sets, QStr
       continue;
     }
     const Field* field = FieldNamed(key);
-    if (!field) return *problem = LineProblem(number, "未知的项 " + key), false;
+    if (!field) return Refuse(problem, LineProblem(number, "未知的项 " + key));
     const std::optional<double> v = ParseDecimal(value);
-    if (!v || !field->read(*current, *v)) return *problem = LineProblem(number, key + " 的值 “" + value + "” 无效"), false;
+    if (!v || !field->read(*current, *v)) return Refuse(problem, LineProblem(number, key + " 的值 “" + value + "” 无效"));
   }
   for (const RunCriteria& set : parsed)
     if (set.recoveryLow > set.recoveryHigh)
-      return *problem = "标准 " + set.id + " 的回收率下限高于上限", false;
+      return Refuse(problem, "标准 " + set.id + " 的回收率下限高于上限");
   sets = parsed;
   return true;
 }
@@ -145,7 +151,13 @@ bool SaveLaboratoryCriteria(const QString& path, const RunCriteria& changed, QSt
   const QString name = laboratory->name;
   *laboratory = changed;
   laboratory->id = kLaboratorySetId;
-  if (changed.name.trimmed().isEmpty()) laboratory->name = name;
+  laboratory->name = changed.name.simplified().isEmpty() ? name : changed.name.simplified();
+  std::vector<RunCriteria> checked;
+  QString problem;
+  if (!ParseCriteriaText(CriteriaFileText(load.sets), checked, &problem)) {
+    if (error) *error = problem;
+    return false;
+  }
   return SaveCriteriaSets(path, load.sets, error);
 }
 

@@ -1,9 +1,9 @@
 #include "product/JudgeRun.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "kinetics/NumberText.h"
 #include "product/DilutionFactor.h"
@@ -126,7 +126,10 @@ CriterionVerdict JudgeNegativeControls(const AnalysisGridRows& grid, const std::
     const std::optional<double> t = Cell(row, G::Onset);
     if (!t)
       return Item("阴性对照", "无数据", limit, Verdict::Undecided, row[G::TubeNo] + " 号管没有可用的读数");
-    if (!earliest || *t < *earliest) earliest = *t, earliestTube = row[G::TubeNo];
+    if (!earliest || *t < *earliest) {
+      earliest = *t;
+      earliestTube = row[G::TubeNo];
+    }
   }
   if (tubes == 0) return Item("阴性对照", "无", limit, Verdict::Fail, QStringLiteral("本次试验没有有效的阴性对照"));
   if (!earliest) return Item("阴性对照", "未达限", limit, Verdict::Pass, QStringLiteral("阴性对照均未达限"));
@@ -204,7 +207,10 @@ CriterionVerdict JudgeVariation(const AnalysisGridRows& grid, const RunCriteria&
     if (members < 2 || !cv) continue;
     const double shown = AsShown(*cv, 2);
     if (shown > criteria.maxCvPercent + 1e-9) ++above;
-    if (!worst || shown > *worst) worst = shown, worstGroup = SampleLabel(*leader);
+    if (!worst || shown > *worst) {
+      worst = shown;
+      worstGroup = SampleLabel(*leader);
+    }
   }
   if (!worst) return Item("平行管CV", "无", limit, Verdict::Undecided, QStringLiteral("没有可计算CV的平行管组"));
   const QString measured = "最大 " + Percent(*worst);

@@ -32,9 +32,11 @@
 #include "product/CurveFileStore.h"
 #include "product/ProductRunLoad.h"
 #include "product/SampleList.h"
+#include "product/VerdictStorage.h"
 #include "report/PainterCanvas.h"
 #include "product/StandardCurvePicture.h"
 #include "ui/MergeStdFrm.h"
+#include "ui/VerdictPanel.h"
 
 namespace tubalyx::ui {
 
@@ -113,6 +115,7 @@ TInstrExamFrm2::TInstrExamFrm2(Database& db, const DataPaths& paths, Prompter& p
   tabs_->addTab(buildReportTab(), QStringLiteral("分析报告"));
   tabs_->addTab(buildSampleTab(), QStringLiteral("单样品报告"));
   tabs_->addTab(buildKineticTab(), QStringLiteral("动态曲线"));
+  tabs_->addTab(verdicts_ = new VerdictPanel(analysis_, paths_, prompter_), QStringLiteral("有效性"));
   tabs_->addTab(new QWidget, QStringLiteral("返   回"));
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
     if (tab == ReturnTab) {
@@ -450,6 +453,7 @@ void TInstrExamFrm2::showAnalysis() {
   for (QPushButton* b : displayButtons_) b->setEnabled(true);
   drawStandardCurve();
   drawKineticCurves();
+  verdicts_->refresh();
 }
 
 void TInstrExamFrm2::showHead() {
@@ -574,7 +578,8 @@ void TInstrExamFrm2::chooseSample(int row) {
 void TInstrExamFrm2::storeResults() {
   storeResults_->setEnabled(false);
   const QString date = analysis_.head()[HeadField::TestDate];
-  if (!StoreResults(db_, date, ReportRows(SampleRows(analysis_.grid()), date)))
+  if (!StoreRunResults(db_, date, ReportRows(SampleRows(analysis_.grid()), date),
+                       VerdictsForStorage(verdicts_->verdicts())))
     prompter_.information(kAlreadyStoredMessage);
 }
 

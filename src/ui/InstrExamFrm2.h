@@ -30,6 +30,8 @@ class Prompter;
 
 namespace tubalyx::ui {
 
+class VerdictPanel;
+
 class TInstrExamFrm2 : public QDialog {
   Q_OBJECT
  public:
@@ -37,7 +39,7 @@ class TInstrExamFrm2 : public QDialog {
                  QWidget* parent = nullptr);
   ~TInstrExamFrm2() override;
 
-  enum Tab { CurveTab = 0, ReportTab, SampleTab, KineticTab, ReturnTab };
+  enum Tab { CurveTab = 0, ReportTab, SampleTab, KineticTab, VerdictTab, ReturnTab };
   enum Filter { MonthFilter = 0, OperatorFilter, StandardLotFilter, ReagentLotFilter };
 
   const ProductAnalysis& analysis() const { return analysis_; }
@@ -47,6 +49,7 @@ class TInstrExamFrm2 : public QDialog {
   QTableWidget* grid() const { return grid_; }
   QTableWidget* sampleList() const { return samples_; }
   QTableWidget* tubeMap() const { return tubeMap_; }
+  VerdictPanel* verdictPanel() const { return verdicts_; }
   QPushButton* storeResultsButton() const { return storeResults_; }
   QPushButton* storeCurveButton() const { return storeCurve_; }
   QPushButton* loadCurveButton() const { return loadCurve_; }
@@ -133,6 +136,7 @@ class TInstrExamFrm2 : public QDialog {
   QSpinBox* threshold_ = nullptr;
   QPushButton* thresholdOk_ = nullptr;
   std::array<QSpinBox*, 4> scale_{};
+  VerdictPanel* verdicts_ = nullptr;
 };
 
 }  // namespace tubalyx::ui

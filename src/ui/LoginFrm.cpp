@@ -24,6 +24,7 @@
 #include "ui/CliniExamFrm3.h"
 #include "ui/InstrExamFrm1.h"
 #include "ui/InstrExamFrm2.h"
+#include "ui/VerdictPanel.h"
 #include "ui/IM_STD.h"
 #include "ui/PlacedWidgets.h"
 #include "ui/UserSetupFrm.h"
@@ -199,6 +200,7 @@ void TLoginFrm::openWorkWindow(WorkWindow which) {
     }
     case WorkWindow::ProductAnalysis: {
       TInstrExamFrm2 window(startup_.database->db(), paths_, prompter_, startup_.settings.unitName(), this);
+      window.verdictPanel()->allowChoice(state_.loginIsAdmin ? &startup_.settings : nullptr);
       window.exec();
       break;
     }

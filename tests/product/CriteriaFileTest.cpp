@@ -48,6 +48,13 @@ TEST(CriteriaFile, FirstUseWritesTheDefaultsAndTheLaboratorySetRoundTrips) {
   EXPECT_EQ(again.sets[2].maxCvPercent, 7.5);
   EXPECT_EQ(again.sets[2].endotoxinLimit, 0.25);
   EXPECT_TRUE(ReadText(path).contains("max_cv_percent=7.5"));  // a decimal point whatever the locale
+
+  const QByteArray saved = ReadText(path);
+  lab.minAbsR = 1.5;
+  QString error;
+  EXPECT_FALSE(SaveLaboratoryCriteria(path, lab, &error));
+  EXPECT_TRUE(error.contains("min_abs_r")) << error.toStdString();
+  EXPECT_EQ(ReadText(path), saved);
   EXPECT_TRUE(log.errorLines().isEmpty());
 }
 

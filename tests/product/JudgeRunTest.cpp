@@ -2,8 +2,14 @@
 
 #include <functional>
 
+#include "AnalysisFixture.h"
 #include "QtPrinters.h"
+#include "TempDataFolder.h"
+#include "base/Prompter.h"
+#include "db/ResultsDatabase.h"
 #include "product/JudgeRun.h"
+#include "product/ProductAnalysis.h"
+#include "product/ProductRunLoad.h"
 
 using namespace tubalyx;
 namespace G = GridColumn;
@@ -202,6 +208,42 @@ TEST(JudgeRun, NoMaximumValidDilutionWithoutALimitAndNothingJudgedWithoutARun) {
   const RunVerdicts none = JudgeRun(RunFindings{}, RunCriteria{});
   EXPECT_TRUE(none.items.empty());
   EXPECT_EQ(none.overall, Verdict::Undecided);
+}
+
+}  // namespace
+
+namespace {
+
+// The analysis of a stored run, judged: its numbers stay exactly as computed.
+TEST(JudgeRun, AnalysedRunIsJudgedWithoutChangingItsNumbers) {
+  TempDataFolder folder;
+  ResultsDatabase database(folder.paths());
+  database.start();
+  folder.paths().createFolders();
+  ScriptedPrompter prompter;
+  ProductAnalysis analysis(folder.paths(), prompter);
+  const TestHeadRow row = fixture::WriteRun(database.db(), folder.paths());
+  const auto loaded = LoadProductRun(database.db(), folder.paths(), row, prompter);
+  ASSERT_TRUE(loaded);
+  analysis.open(loaded->records);
+  const AnalysisGridRows before = analysis.grid();
+  const QString correlation = analysis.correlationText();
+
+  RunCriteria criteria;
+  criteria.endotoxinLimit = 1.25;  // λ 0.125 from the head: MVD 10
+  const RunVerdicts v = JudgeRun(analysis, criteria);
+  EXPECT_EQ(analysis.grid(), before);
+  EXPECT_EQ(analysis.correlationText(), correlation);
+
+  QStringList seen;
+  for (const CriterionVerdict& item : v.items) seen << item.criterion + " " + VerdictText(item.verdict);
+  EXPECT_EQ(seen, QStringList({"标准曲线 符合", "标准品平行管 符合", "阴性对照 符合", "回收率 样品A L1 10× 符合",
+                               "回收率 样品B L2 4× 不符合", "回收率 样品C L3 2mg/mL 不符合", "回收率 样品E L5 1× 不符合",
+                               "回收率 样品F L6 abc 不符合", "平行管CV 符合", "最大有效稀释倍数 样品A L1 10× 符合",
+                               "最大有效稀释倍数 样品B L2 4× 符合", "最大有效稀释倍数 样品C L3 2mg/mL 符合",
+                               "最大有效稀释倍数 样品E L5 1× 符合", "最大有效稀释倍数 样品F L6 abc 符合"}));
+  EXPECT_EQ(v.overall, Verdict::Fail);
+  EXPECT_EQ(v.overallReason, "4 项不符合");
 }
 
 }  // namespace
