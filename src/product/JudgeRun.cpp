@@ -18,7 +18,6 @@ namespace {
 const QString kNegativeWord = QStringLiteral("阴性对照");
 
 std::optional<double> Cell(const GridRow& row, int column) { return ParseDecimal(StrippedCell(row[size_t(column)])); }
-bool Named(const GridRow& row) { return !row[G::Name].trimmed().isEmpty(); }
 bool NotReached(const GridRow& row) { return row[G::Onset].startsWith(QLatin1Char('>')); }
 
 // Texts of limits and values: general notation, at most 4 significant digits.

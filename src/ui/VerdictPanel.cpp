@@ -5,13 +5,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "base/Prompter.h"
 #include "kinetics/NumberText.h"
 #include "log/TextLog.h"
+#include "product/CriteriaFile.h"
 #include "product/ProductAnalysis.h"
 
 namespace tubalyx::ui {
@@ -26,6 +29,22 @@ QColor VerdictColour(Verdict verdict) {
   }
   return QColor(160, 100, 0);
 }
+
+// The laboratory limits an administrator edits, in the order of the editor's boxes.
+struct LabField {
+  const char* caption;
+  double RunCriteria::*real;
+  int RunCriteria::*whole;
+};
+const LabField kLabFields[] = {
+    {"|r| ≥", &RunCriteria::minAbsR, nullptr},
+    {"浓度数 ≥", nullptr, &RunCriteria::minLevels},
+    {"平行管 ≥", nullptr, &RunCriteria::minReplicates},
+    {"验证平行管 ≥", nullptr, &RunCriteria::validationReplicates},
+    {"回收率 % ≥", &RunCriteria::recoveryLow, nullptr},
+    {"回收率 % ≤", &RunCriteria::recoveryHigh, nullptr},
+    {"CV % ≤", &RunCriteria::maxCvPercent, nullptr},
+};
 
 }  // namespace
 
@@ -63,13 +82,70 @@ VerdictPanel::VerdictPanel(const ProductAnalysis& analysis, const DataPaths& pat
   top->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
+  layout->addWidget(buildLaboratoryEditor());
   layout->addWidget(overall_);
   layout->addWidget(table_);
+}
+
+QWidget* VerdictPanel::buildLaboratoryEditor() {
+  labEditor_ = new QWidget;
+  auto* row = new QHBoxLayout(labEditor_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(new QLabel(QStringLiteral("实验室标准:")));
+  for (size_t i = 0; i < labBoxes_.size(); ++i) {
+    row->addWidget(new QLabel(QString::fromUtf8(kLabFields[i].caption)));
+    labBoxes_[i] = new QLineEdit;
+    labBoxes_[i]->setMaximumWidth(60);
+    row->addWidget(labBoxes_[i]);
+  }
+  labSave_ = new QPushButton(QStringLiteral("保存"));
+  connect(labSave_, &QPushButton::clicked, this, &VerdictPanel::saveLaboratorySet);
+  row->addWidget(labSave_);
+  row->addStretch();
+  labEditor_->setVisible(false);
+  return labEditor_;
 }
 
 void VerdictPanel::allowChoice(SiteSettings* settings) {
   settings_ = settings;
   sets_->setEnabled(settings != nullptr);
+  showLaboratorySet();
+}
+
+// Only an administrator with the laboratory set in force sees its limits to edit.
+void VerdictPanel::showLaboratorySet() {
+  const RunCriteria lab = ChosenCriteria(choice_.sets, kLaboratorySetId);
+  for (size_t i = 0; i < labBoxes_.size(); ++i) {
+    const LabField& f = kLabFields[i];
+    labBoxes_[i]->setText(f.real ? FormatGeneral(lab.*f.real) : QString::number(lab.*f.whole));
+  }
+  labEditor_->setVisible(settings_ && choice_.chosenId == kLaboratorySetId);
+}
+
+void VerdictPanel::saveLaboratorySet() {
+  RunCriteria lab = ChosenCriteria(choice_.sets, kLaboratorySetId);
+  for (size_t i = 0; i < labBoxes_.size(); ++i) {
+    const LabField& f = kLabFields[i];
+    const std::optional<double> v = ParseDecimal(labBoxes_[i]->text());
+    if (!v) {
+      prompter_.error("实验室标准 “" + QString::fromUtf8(f.caption) + "” 不是数字：" + labBoxes_[i]->text());
+      return;
+    }
+    if (f.real)
+      lab.*f.real = *v;
+    else
+      lab.*f.whole = std::floor(*v) == *v && std::fabs(*v) <= 1e6 ? int(*v) : -1;  // -1 is refused on saving
+  }
+  QString error;
+  if (!SaveLaboratoryCriteria(CriteriaFilePath(paths_), lab, &error)) {
+    prompter_.error("实验室标准无法保存：" + error);
+    return;
+  }
+  const QString chosen = choice_.chosenId;
+  choice_ = LoadCriteriaChoice(paths_);
+  choice_.chosenId = chosen;
+  showLaboratorySet();
+  refresh();
 }
 
 RunCriteria VerdictPanel::criteria() const {
@@ -113,6 +189,7 @@ void VerdictPanel::chooseSet(int index) {
     return;
   }
   choice_.chosenId = id;
+  showLaboratorySet();
   refresh();
 }
 

@@ -4,6 +4,7 @@
 // dilution. The verdicts are worked out again from the analysis at every refresh; the
 // panel keeps only what the user typed and the criteria read from their files.
 #include <QWidget>
+#include <array>
 
 #include "base/DataPaths.h"
 #include "product/CriteriaChoice.h"
@@ -12,6 +13,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 
 namespace tubalyx {
@@ -39,9 +41,15 @@ class VerdictPanel : public QWidget {
   QLabel* overallLabel() const { return overall_; }
   QLineEdit* limitBox() const { return limit_; }
   QComboBox* setChoice() const { return sets_; }
+  QWidget* laboratoryEditor() const { return labEditor_; }
+  QLineEdit* laboratoryBox(int field) const { return labBoxes_[size_t(field)]; }
+  QPushButton* laboratorySaveButton() const { return labSave_; }
 
  private:
+  QWidget* buildLaboratoryEditor();
   void chooseSet(int index);
+  void showLaboratorySet();
+  void saveLaboratorySet();
 
   const ProductAnalysis& analysis_;
   DataPaths paths_;
@@ -54,6 +62,9 @@ class VerdictPanel : public QWidget {
   QLineEdit* limit_ = nullptr;
   QLabel* overall_ = nullptr;
   QTableWidget* table_ = nullptr;
+  QWidget* labEditor_ = nullptr;
+  std::array<QLineEdit*, 7> labBoxes_{};
+  QPushButton* labSave_ = nullptr;
 };
 
 }  // namespace tubalyx::ui

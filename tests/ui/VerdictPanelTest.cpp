@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,9 @@
 #include "QtPrinters.h"
 #include "TempDataFolder.h"
 #include "base/Prompter.h"
+#include "base/SiteSettings.h"
+#include "clinical/SiteSettingsFile.h"
+#include "product/RunCriteria.h"
 #include "db/ResultsDatabase.h"
 #include "db/RunVerdictTable.h"
 #include "log/TextLog.h"
@@ -72,6 +76,57 @@ TEST(VerdictPanel, ShowsTheVerdictsOfTheOpenRunAndStoresThemWithTheResults) {
   ASSERT_EQ(stored.rows.size(), rows + 5 + 1);
   EXPECT_EQ(stored.rows[0].verdict, "不符合");
   EXPECT_EQ(stored.rows.last().criterion, "最大有效稀释倍数 样品F L6 abc");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VerdictPanel, AnAdministratorChoosesAndEditsTheLaboratorySet) {
+  TempDataFolder folder;
+  ConfigureTextLogs(folder.paths().databaseFolder());
+  folder.paths().createFolders();
+  ResultsDatabase database(folder.paths());
+  database.start();
+  const TestHeadRow run = fixture::WriteRun(database.db(), folder.paths());
+  ScriptedPrompter prompter;
+  ProductAnalysis analysis(folder.paths(), prompter);
+  analysis.open(LoadProductRun(database.db(), folder.paths(), run, prompter)->records);
+  ui::VerdictPanel panel(analysis, folder.paths(), prompter);
+  panel.show();
+  panel.refresh();
+  EXPECT_FALSE(panel.setChoice()->isEnabled());  // not an administrator
+
+  SiteSettings settings;
+  settings.unitName() = "某某医院";
+  panel.allowChoice(&settings);
+  ASSERT_TRUE(panel.setChoice()->isEnabled());
+  EXPECT_FALSE(panel.laboratoryEditor()->isVisible());
+  QTest::keyClick(panel.setChoice(), Qt::Key_Down);
+  QTest::keyClick(panel.setChoice(), Qt::Key_Down);
+  EXPECT_EQ(settings.criteriaSetId(), kLaboratorySetId);
+  ASSERT_TRUE(panel.laboratoryEditor()->isVisible());
+
+  QLineEdit* cv = panel.laboratoryBox(6);
+  cv->selectAll();
+  QTest::keyClicks(cv, "1");  // 样品A's onsets vary by 1.18 %
+  QTest::mouseClick(panel.laboratorySaveButton(), Qt::LeftButton);
+  EXPECT_EQ(panel.criteria().maxCvPercent, 1);
+  const QList<QTableWidgetItem*> cvRow = panel.table()->findItems("平行管CV", Qt::MatchExactly);
+  ASSERT_EQ(cvRow.size(), 1);
+  EXPECT_EQ(panel.table()->item(cvRow[0]->row(), 3)->text(), "不符合");
+
+  cv->selectAll();
+  QTest::keyClicks(cv, "0");  // out of range: refused, nothing changes
+  QTest::mouseClick(panel.laboratorySaveButton(), Qt::LeftButton);
+  EXPECT_EQ(panel.criteria().maxCvPercent, 1);
+  ASSERT_EQ(prompter.asked().size(), 1);
+  EXPECT_TRUE(prompter.asked()[0].text.startsWith("实验室标准无法保存：")) << prompter.asked()[0].text.toStdString();
+
+  SiteSettings reread;
+  ReadSiteSettings(reread, folder.paths().settingsFile());
+  EXPECT_EQ(reread.unitName(), "某某医院");
+  EXPECT_EQ(reread.criteriaSetId(), kLaboratorySetId);
 }
 
 }  // namespace
