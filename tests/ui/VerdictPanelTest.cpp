@@ -67,6 +67,8 @@ TEST(VerdictPanel, ShowsTheVerdictsOfTheOpenRunAndStoresThemWithTheResults) {
   QTest::keyClicks(panel->limitBox(), "1.25");
   QTest::keyClick(panel->limitBox(), Qt::Key_Return);
   EXPECT_EQ(panel->table()->rowCount(), rows + 5);  // a maximum valid dilution per sample
+  if (const QByteArray dir = qgetenv("TUBALYX_SCREENSHOT_DIR"); !dir.isEmpty())
+    window.grab().save(QString::fromLocal8Bit(dir) + "/product-verdicts.png");
   EXPECT_EQ(window.analysis().grid(), bare.grid());
 
   ClickTab(window.tabs(), ui::TInstrExamFrm2::SampleTab);
