@@ -74,6 +74,10 @@ const CriterionVerdict* Find(const RunVerdicts& v, const QString& start) {
 }
 
 void SetRecovery(TestRun& run, const char* percent) { run.at(11)[G::Recovery] = percent; }
+void AddConcentrationSample(TestRun& run) {
+  run.row(13, "样品C", "L3", "2mg/mL", "", "", "1000", "1000.0", "0.00");
+  run.row(14, "样品C", "L3", "2mg/mL", "0.5", "90.00", "800", "800.0", "0.00");
+}
 
 TEST(JudgeRun, TableOfRuns) {
   const Case cases[] = {
@@ -172,16 +176,14 @@ TEST(JudgeRun, TableOfRuns) {
        {{"最大有效稀释倍数 样品A", Verdict::Fail, "最低标准品浓度"}}, Verdict::Fail},
       {"MVD of a concentration sample exceeded",
        [](TestRun& r) {
-         r.row(13, "样品C", "L3", "2mg/mL", "", "", "1000", "1000.0", "0.00");
-         r.row(14, "样品C", "L3", "2mg/mL", "0.5", "90.00", "800", "800.0", "0.00");
+         AddConcentrationSample(r);
          r.criteria.endotoxinLimit = 0.02;  // 0.02 EU/mg × 2 mg/mL / 0.05 = 0.8 < 1
          r.findings.sensitivityText = "0.05";
        },
        {{"最大有效稀释倍数 样品C", Verdict::Fail, ""}}, Verdict::Fail},
       {"MVD of a concentration sample kept",
        [](TestRun& r) {
-         r.row(13, "样品C", "L3", "2mg/mL", "", "", "1000", "1000.0", "0.00");
-         r.row(14, "样品C", "L3", "2mg/mL", "0.5", "90.00", "800", "800.0", "0.00");
+         AddConcentrationSample(r);
          r.criteria.endotoxinLimit = 0.03;  // 1.2 ≥ 1; the 10× sample (MVD 0.6) fails
          r.findings.sensitivityText = "0.05";
        },

@@ -38,17 +38,24 @@ void ClickTab(QTabWidget* tabs, int index) {
   QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
 }
 
-TEST(VerdictPanel, ShowsTheVerdictsOfTheOpenRunAndStoresThemWithTheResults) {
+// The fixture run stored and analysed on its own, without any window.
+class VerdictPanelTest : public ::testing::Test {
+ protected:
+  VerdictPanelTest() : database(folder.paths()), bare(folder.paths(), prompter) {
+    ConfigureTextLogs(folder.paths().databaseFolder());
+    folder.paths().createFolders();
+    database.start();
+    run = fixture::WriteRun(database.db(), folder.paths());
+    bare.open(LoadProductRun(database.db(), folder.paths(), run, prompter)->records);
+  }
   TempDataFolder folder;
-  ConfigureTextLogs(folder.paths().databaseFolder());
-  folder.paths().createFolders();
-  ResultsDatabase database(folder.paths());
-  database.start();
-  const TestHeadRow run = fixture::WriteRun(database.db(), folder.paths());
+  ResultsDatabase database;
   ScriptedPrompter prompter;
-  ProductAnalysis bare(folder.paths(), prompter);
-  bare.open(LoadProductRun(database.db(), folder.paths(), run, prompter)->records);
+  ProductAnalysis bare;
+  TestHeadRow run;
+};
 
+TEST_F(VerdictPanelTest, ShowsTheVerdictsOfTheOpenRunAndStoresThemWithTheResults) {
   ui::TInstrExamFrm2 window(database.db(), folder.paths(), prompter, "某某医院");
   window.show();
   QApplication::setActiveWindow(&window);
@@ -80,21 +87,8 @@ TEST(VerdictPanel, ShowsTheVerdictsOfTheOpenRunAndStoresThemWithTheResults) {
   EXPECT_EQ(stored.rows.last().criterion, "最大有效稀释倍数 样品F L6 abc");
 }
 
-}  // namespace
-
-namespace {
-
-TEST(VerdictPanel, AnAdministratorChoosesAndEditsTheLaboratorySet) {
-  TempDataFolder folder;
-  ConfigureTextLogs(folder.paths().databaseFolder());
-  folder.paths().createFolders();
-  ResultsDatabase database(folder.paths());
-  database.start();
-  const TestHeadRow run = fixture::WriteRun(database.db(), folder.paths());
-  ScriptedPrompter prompter;
-  ProductAnalysis analysis(folder.paths(), prompter);
-  analysis.open(LoadProductRun(database.db(), folder.paths(), run, prompter)->records);
-  ui::VerdictPanel panel(analysis, folder.paths(), prompter);
+TEST_F(VerdictPanelTest, AnAdministratorChoosesAndEditsTheLaboratorySet) {
+  ui::VerdictPanel panel(bare, folder.paths(), prompter);
   panel.show();
   panel.refresh();
   EXPECT_FALSE(panel.setChoice()->isEnabled());  // not an administrator
