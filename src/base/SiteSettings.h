@@ -8,7 +8,9 @@
 namespace tubalyx {
 
 struct SiteSettings {
-  // Eight lines of the established layout and, added after them, the criteria set in force.
+  // Eight lines of the established layout and, added after them, the criteria set in force
+  // (written only when set, so a file without a choice keeps its eight lines).
+  static constexpr int kEstablishedLines = 8;
   static constexpr int kLineCount = 9;
   std::array<QString, kLineCount> lines;  // index 0 = line 1
 

@@ -27,7 +27,9 @@ bool ReadSiteSettings(SiteSettings& settings, const QString& path) {
 
 bool WriteSiteSettings(const SiteSettings& settings, const QString& path, QString* error) {
   QList<QByteArray> raw;
-  for (const QString& line : settings.lines) raw << ShiftOut(NarrowText::encode(line));
+  for (int i = 0; i < SiteSettings::kLineCount; ++i)
+    if (i < SiteSettings::kEstablishedLines || !settings.lines[i].isEmpty())
+      raw << ShiftOut(NarrowText::encode(settings.lines[i]));
   return NarrowText::writeRawLines(path, raw, error);
 }
 

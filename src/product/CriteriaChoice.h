@@ -1,6 +1,6 @@
 #pragma once
 // The criteria set in force for this site: the sets of the criteria file and the set named
-// in the site settings. Choosing another set rewrites the site settings.
+// in the site settings (line 9, read and written with the other site settings).
 #include <QString>
 #include <vector>
 
@@ -9,7 +9,6 @@
 namespace tubalyx {
 
 class DataPaths;
-struct SiteSettings;
 
 struct CriteriaChoice {
   std::vector<RunCriteria> sets;
@@ -19,10 +18,7 @@ struct CriteriaChoice {
   RunCriteria chosen() const { return ChosenCriteria(sets, chosenId); }
 };
 
-CriteriaChoice LoadCriteriaChoice(const DataPaths& paths);
-// Names `id` in the program's site settings and rewrites their file, so a later write of the
-// settings keeps the choice. False with *error (and the settings unchanged) on failure.
-bool ChooseCriteriaSet(SiteSettings& settings, const QString& settingsPath, const QString& id,
-                       QString* error = nullptr);
+// `chosenId` as the site settings name it; an unknown or empty id chooses the default set.
+CriteriaChoice LoadCriteriaChoice(const DataPaths& paths, const QString& chosenId);
 
 }  // namespace tubalyx

@@ -12,6 +12,8 @@
 #include <cmath>
 
 #include "base/Prompter.h"
+#include "base/SiteSettings.h"
+#include "clinical/SiteSettingsFile.h"
 #include "kinetics/NumberText.h"
 #include "log/TextLog.h"
 #include "product/CriteriaFile.h"
@@ -20,6 +22,23 @@
 namespace tubalyx::ui {
 
 namespace {
+
+// The set named in the site settings file.
+QString ChosenSetId(const DataPaths& paths) {
+  SiteSettings settings;
+  ReadSiteSettings(settings, paths.settingsFile());
+  return settings.criteriaSetId();
+}
+
+// Names `id` in the program's site settings and rewrites their file, so a later write of the
+// settings keeps the choice. False with *error (and the settings unchanged) on failure.
+bool ChooseCriteriaSet(SiteSettings& settings, const QString& path, const QString& id, QString* error) {
+  SiteSettings changed = settings;
+  changed.criteriaSetId() = id;
+  if (!WriteSiteSettings(changed, path, error)) return false;
+  settings = changed;
+  return true;
+}
 
 QColor VerdictColour(Verdict verdict) {
   switch (verdict) {
@@ -49,7 +68,11 @@ const LabField kLabFields[] = {
 }  // namespace
 
 VerdictPanel::VerdictPanel(const ProductAnalysis& analysis, const DataPaths& paths, Prompter& prompter, QWidget* parent)
-    : QWidget(parent), analysis_(analysis), paths_(paths), prompter_(prompter), choice_(LoadCriteriaChoice(paths_)) {
+    : QWidget(parent),
+      analysis_(analysis),
+      paths_(paths),
+      prompter_(prompter),
+      choice_(LoadCriteriaChoice(paths_, ChosenSetId(paths_))) {
   sets_ = new QComboBox;
   for (const RunCriteria& set : choice_.sets) sets_->addItem(set.name, set.id);
   sets_->setCurrentIndex(std::max(0, sets_->findData(choice_.chosenId)));
@@ -141,9 +164,7 @@ void VerdictPanel::saveLaboratorySet() {
     prompter_.error("实验室标准无法保存：" + error);
     return;
   }
-  const QString chosen = choice_.chosenId;
-  choice_ = LoadCriteriaChoice(paths_);
-  choice_.chosenId = chosen;
+  choice_ = LoadCriteriaChoice(paths_, choice_.chosenId);
   showLaboratorySet();
   refresh();
 }

@@ -5,8 +5,6 @@
 #include "LogCapture.h"
 #include "QtPrinters.h"
 #include "TempDataFolder.h"
-#include "base/SiteSettings.h"
-#include "clinical/SiteSettingsFile.h"
 #include "product/CriteriaChoice.h"
 #include "product/CriteriaFile.h"
 
@@ -86,27 +84,11 @@ TEST(CriteriaFile, DamagedFileGivesTheDefaultsWithTheReason) {
   }
 }
 
-TEST(CriteriaChoice, TheChosenSetIsAddedAfterTheSiteSettingsLines) {
+TEST(CriteriaChoice, TheSetNamedInTheSiteSettingsOrTheDefault) {
   TempDataFolder folder;
-  const DataPaths& paths = folder.paths();
-  SiteSettings settings;
-  for (int i = 0; i < 8; ++i) settings.lines[size_t(i)] = QString::number(i + 1);
-  settings.unitName() = "第一医院";
-  ASSERT_TRUE(WriteSiteSettings(settings, paths.settingsFile()));
-  EXPECT_EQ(LoadCriteriaChoice(paths).chosen().id, kHarmonisedSetId);  // no line 9 yet
-
-  ASSERT_TRUE(ChooseCriteriaSet(settings, paths.settingsFile(), kOlderTextSetId));
-  EXPECT_EQ(settings.criteriaSetId(), kOlderTextSetId);
-  const CriteriaChoice choice = LoadCriteriaChoice(paths);
-  EXPECT_EQ(choice.chosen().recoveryHigh, 150);
-  SiteSettings reread;
-  ReadSiteSettings(reread, paths.settingsFile());
-  EXPECT_EQ(reread.unitName(), "第一医院");
-  EXPECT_EQ(reread.lines[7], "8");
-
-  settings.criteriaSetId() = "no such set";
-  ASSERT_TRUE(WriteSiteSettings(settings, paths.settingsFile()));
-  EXPECT_EQ(LoadCriteriaChoice(paths).chosen().id, kHarmonisedSetId);
+  EXPECT_EQ(LoadCriteriaChoice(folder.paths(), kOlderTextSetId).chosen().recoveryHigh, 150);
+  EXPECT_EQ(LoadCriteriaChoice(folder.paths(), "").chosen().id, kHarmonisedSetId);
+  EXPECT_EQ(LoadCriteriaChoice(folder.paths(), "no such set").chosenId, kHarmonisedSetId);
 }
 
 }  // namespace
