@@ -1,6 +1,7 @@
 #include "report/ProductCurvePicture.h"
 
 #include <QColor>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -55,7 +56,7 @@ void DrawAxes(Canvas& canvas, const ProductCurveRanges& r, const CurvePlotFrame&
     canvas.text({left + f.timeAxis - 20, bottom - 18}, QStringLiteral("分钟"));
   } else {
     canvas.text({left + 0.5 * h, bottom - f.percentAxis}, QStringLiteral("透光率％"));
-    canvas.text({left + f.timeAxis - 2 * h, bottom + 0.4 * h}, QStringLiteral("分钟"));
+    canvas.text({left + f.timeAxis + 0.2 * h, bottom - 0.5 * h}, QStringLiteral("分钟"));
   }
 }
 
@@ -68,7 +69,10 @@ void DrawProductCurves(Canvas& canvas, const ProductCurveRanges& r, const std::v
   if (span <= 0 || depth <= 0) return;
   const double width = f.timeStep * kTimeDivisions, height = f.percentStep * kPercentDivisions;
   auto x = [&](double minutes) { return f.origin.x() + (minutes - r.fromMinutes) * width / span; };
-  auto y = [&](double fraction) { return f.origin.y() - (100 * fraction - r.lowPercent) * height / depth; };
+  // Readings outside the transmittance range run along its edge rather than over the labels.
+  auto y = [&](double fraction) {
+    return f.origin.y() - (std::clamp(100 * fraction, r.lowPercent, r.highPercent) - r.lowPercent) * height / depth;
+  };
   for (const PlottedTube& t : tubes) {
     const std::vector<double>& readings = *t.readings;
     if (readings.size() < 16) continue;
