@@ -64,17 +64,13 @@ void DrawRunVerdictPage(Canvas& canvas, const RunVerdictReport& report, int page
   u.line(kLeft, y, kRight, y);
 }
 
-PageSource WithVerdictPages(PageSource report, RunVerdictReport verdicts) {
-  const int own = report.pageCount;
-  auto drawOwn = std::move(report.drawPage);
-  report.pageCount = own + RunVerdictPageCount(verdicts.verdicts);
-  report.drawPage = [own, drawOwn = std::move(drawOwn), verdicts = std::move(verdicts)](int page, Canvas& canvas) {
-    if (page < own)
-      drawOwn(page, canvas);
-    else
-      DrawRunVerdictPage(canvas, verdicts, page - own);
-  };
-  return report;
+void AddVerdictPages(ProductRunReport& report, const RunVerdicts& verdicts) {
+  RunVerdictReport section{report.hospital, report.head[0], verdicts};
+  for (int page = 0; page < RunVerdictPageCount(verdicts); ++page)
+    report.furtherPages.push_back([section, page](Canvas& canvas, int scalePercent) mutable {
+      section.scalePercent = scalePercent;
+      DrawRunVerdictPage(canvas, section, page);
+    });
 }
 
 }  // namespace tubalyx

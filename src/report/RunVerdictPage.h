@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "product/JudgeRun.h"
-#include "report/PageSource.h"
+#include "report/ProductRunReportPage.h"
 
 namespace tubalyx {
 
@@ -23,6 +23,6 @@ inline constexpr int kVerdictsPerPage = 20;
 int RunVerdictPageCount(const RunVerdicts& verdicts);
 void DrawRunVerdictPage(Canvas& canvas, const RunVerdictReport& report, int page);
 // The run report with the validity pages added after its own.
-PageSource WithVerdictPages(PageSource report, RunVerdictReport verdicts);
+
 
 }  // namespace tubalyx

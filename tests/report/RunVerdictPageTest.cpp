@@ -8,32 +8,32 @@ using namespace tubalyx;
 
 namespace {
 
-RunVerdictReport Report(int items) {
-  RunVerdictReport report;
-  report.hospital = "某某医院";
-  report.testDate = "2017-05-03_09:41:07";
-  report.verdicts.criteriaName = "药典协调标准";
-  report.verdicts.overall = Verdict::Fail;
-  report.verdicts.overallReason = "1 项不符合";
+RunVerdicts Verdicts(int items) {
+  RunVerdicts verdicts;
+  verdicts.criteriaName = "药典协调标准";
+  verdicts.overall = Verdict::Fail;
+  verdicts.overallReason = "1 项不符合";
   for (int i = 0; i < items; ++i)
-    report.verdicts.items.push_back({"回收率 样品" + QString::number(i), "49 %", "50–200 %", Verdict::Fail, "回收率低于 50 %"});
-  report.scalePercent = 100;
-  return report;
+    verdicts.items.push_back({"回收率 样品" + QString::number(i), "49 %", "50–200 %", Verdict::Fail, "回收率低于 50 %"});
+  return verdicts;
 }
 
 TEST(RunVerdictPage, VerdictPagesFollowTheReportsOwnPages) {
-  PageSource table;
-  table.pageCount = 2;
-  table.drawPage = [](int page, Canvas& canvas) { canvas.text({0, 0}, "table " + QString::number(page)); };
-  const PageSource all = WithVerdictPages(table, Report(kVerdictsPerPage + 1));
-  ASSERT_EQ(all.pageCount, 4);
+  ProductRunReport report;
+  report.hospital = "某某医院";
+  report.head[0] = "2017-05-03_09:41:07";
+  report.grid[0][GridColumn::Name] = "阴性对照(-)";
+  report.grid[40][GridColumn::Name] = "样品A";
+  report.scalePercent = 100;
+  AddVerdictPages(report, Verdicts(kVerdictsPerPage + 1));
+  const PageSource all = ProductRunReportPages(report);
+  ASSERT_EQ(all.pageCount, 4);  // two table pages, two validity pages
 
   RecordingCanvas canvas;
-  all.drawPage(1, canvas);
-  EXPECT_EQ(canvas.callsOf("text"), QStringList({"text 0,0 table 1"}));
-  canvas.clear();
   all.drawPage(2, canvas);
   const QStringList texts = canvas.callsOf("text");
+  EXPECT_TRUE(texts.contains("text 1430,620 判定标准:药典协调标准"));
+  EXPECT_TRUE(texts.contains("text 330,620 检验日期:2017-05-03_09:41:07"));
   EXPECT_TRUE(texts.contains("text 330,720 总体结论:不符合（1 项不符合）"));
   EXPECT_TRUE(texts.contains("text 330,1110 回收率 样品0"));
   EXPECT_TRUE(texts.contains("text 2560,1110 不符合"));
