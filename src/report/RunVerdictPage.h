@@ -22,7 +22,8 @@ inline constexpr int kVerdictsPerPage = 20;
 
 int RunVerdictPageCount(const RunVerdicts& verdicts);
 void DrawRunVerdictPage(Canvas& canvas, const RunVerdictReport& report, int page);
-// The run report with the validity pages added after its own.
-
+// Adds the validity pages to the run report's further pages (hospital and test date from its
+// head, its print scale).
+void AddVerdictPages(ProductRunReport& report, const RunVerdicts& verdicts);
 
 }  // namespace tubalyx
