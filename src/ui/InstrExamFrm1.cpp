@@ -491,7 +491,8 @@ void TInstrExamFrm1::closeEvent(QCloseEvent* event) {
   }
   session_.close();
   state_.mainMayClose = true;
-  QDialog::closeEvent(event);
+  // Accepted here: the dialog's own close handling would go through reject() and back.
+  event->accept();
 }
 
 void TInstrExamFrm1::connectSession() {

@@ -175,7 +175,8 @@ void Ttest::closeEvent(QCloseEvent* event) {
   scales.values[kScaleLine] = QString::number(scale_->value());
   QString error;
   if (!scales.write(paths_.printScaleFile(), &error)) AppendErrorLine(error);
-  QDialog::closeEvent(event);
+  // Accepted here: the dialog's own close handling would go through reject() and back.
+  event->accept();
 }
 
 }  // namespace tubalyx::ui

@@ -87,6 +87,7 @@ class InstrExamFrm1Test : public ClinicalWindowSetup, public ::testing::Test {
   void doubleClickResult(int tube) {
     QTableWidget* list = window->resultsList();
     const QRect rect = list->visualRect(list->model()->index(tube - 1, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
   }
   bool waitFor(const std::function<bool()>& done, int instrumentMs) {
