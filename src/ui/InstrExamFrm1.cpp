@@ -43,7 +43,8 @@ const QStringList kUnits = {QStringLiteral("×"), QStringLiteral("mg/mL"), QStri
 const QStringList kRowCommands = {QStringLiteral("删除一行"), QStringLiteral("上移一行"), QStringLiteral("下移一行"),
                                   QStringLiteral("全部重填")};
 constexpr int kPlanWidths[] = {30, 140, 80, 85, 100};
-constexpr int kResultWidths[] = {20, 70, 35, 35, 40};
+// Wide enough for six-digit times and three-decimal concentrations in this font.
+constexpr int kResultWidths[] = {30, 110, 60, 60, 70};
 const QStringList kCurveChoices = {QStringLiteral("全部显示"), QStringLiteral("全部擦除"), QStringLiteral("指定显示"),
                                    QStringLiteral("指定擦除")};
 const QStringList kCurveChoiceLogs = {QStringLiteral("点击全部显示."), QStringLiteral("点击全部擦除."),
@@ -173,6 +174,7 @@ QWidget* TInstrExamFrm1::buildSetupSheet() {
 QWidget* TInstrExamFrm1::buildHead() {
   auto* group = new QGroupBox(QStringLiteral("检测参数"));
   auto* grid = new QGridLayout(group);
+  grid->setVerticalSpacing(2);
   testDate_ = ReadOnlyBox();
   grid->addWidget(new QLabel(QStringLiteral("检测日期")), 0, 0);
   grid->addWidget(testDate_, 0, 1);
@@ -228,6 +230,7 @@ QWidget* TInstrExamFrm1::buildChoices() {
 QWidget* TInstrExamFrm1::buildFillPanel() {
   auto* panel = new QGroupBox(QStringLiteral("填 表"));
   auto* grid = new QGridLayout(panel);
+  grid->setVerticalSpacing(2);
   kind_ = new QComboBox;
   for (int k = 0; k < 4; ++k) kind_->addItem(TubeKindText(TubeKind(k)));
   parallels_ = Spin(1, kPlanRows, 2);
@@ -290,9 +293,9 @@ QWidget* TInstrExamFrm1::buildFillPanel() {
   grid->addWidget(loadTemplate_, 2, 4, 1, 2);
   // A blank spot at the lower right: a double click switches the raw-reply log on or off.
   rawSwitch_ = new QLabel;
-  rawSwitch_->setFixedSize(40, 16);
+  rawSwitch_->setFixedSize(12, 16);
   rawSwitch_->installEventFilter(this);
-  grid->addWidget(rawSwitch_, 3, 5, Qt::AlignRight);
+  grid->addWidget(rawSwitch_, 2, 6, Qt::AlignRight | Qt::AlignBottom);
   connect(kind_, &QComboBox::activated, this, &TInstrExamFrm1::chooseKind);
   connect(unit_, &QComboBox::activated, this, [this] { chooseKind(kind_->currentIndex()); });
   connect(fill_, &QPushButton::clicked, this, &TInstrExamFrm1::fillPlan);
@@ -324,6 +327,7 @@ QWidget* TInstrExamFrm1::buildPlanGrid() {
 QWidget* TInstrExamFrm1::buildRunPanel() {
   auto* panel = new QGroupBox(QStringLiteral("数据采集"));
   auto* grid = new QGridLayout(panel);
+  grid->setVerticalSpacing(2);
   start_ = new QPushButton(QStringLiteral("开  始"));
   start_->setToolTip(QStringLiteral("开始采集数据"));
   stop_ = new QPushButton(QStringLiteral("停  止"));

@@ -321,7 +321,7 @@ TEST_F(InstrExamFrm1Test, ScreenshotsOfTheWizardAndAMidRun) {
   click(window->fillButton());
   for (const auto& [name, dilution] : {std::pair{"注射液A", "10"}, std::pair{"注射液B", "4"}}) {
     chooseKind(2);
-    QTest::keyClicks(window->sampleNameBox(), QString::fromUtf8(name));
+    window->sampleNameBox()->setText(QString::fromUtf8(name));  // no key events for Chinese text
     typeInto(window->numericBox(2), dilution);
     typeInto(window->numericBox(3), "0.5");
     click(window->fillButton());
