@@ -25,6 +25,8 @@ AcquisitionSession::AcquisitionSession(AcquisitionKind kind, RunState& state, Se
             [this] { watchTemperature(); }),
       watch_(state, link, prompter_, clock,
              [this](const TemperatureWatch::Shown& shown, bool valid) { showTemperature(shown, valid); }),
+      wavelength_(state, link, prompter_, [this] { emit wavelengthUnsupported(); },
+                  [this](bool changed) { wavelengthFinished(changed); }),
       handshake_(state, link, [this] { runBegins(); }),
       cycle_(kind, state, link, [this](const CycleData& data) { cycleCompleted(data); }),
       recovery_(state, link, [this] { linkBack(); }) {
@@ -48,7 +50,8 @@ void AcquisitionSession::setState(State state) {
 
 void AcquisitionSession::open(bool scanModules) {
   // The session tells the user about a lost link itself, after the tick.
-  linkPrompter_ = link_.prompter();
+  // Opened again (after a stop or the self-test) the link's own prompter is already put aside.
+  if (link_.prompter()) linkPrompter_ = link_.prompter();
   link_.setPrompter(nullptr);
   if (!link_.isOpen() && run_.instrumentPort > 0) link_.open(run_.instrumentPort);
   linkUp_ = link_.isOpen() || run_.instrumentPort == 0;
@@ -71,6 +74,20 @@ void AcquisitionSession::showTemperature(const TemperatureWatch::Shown& shown, b
   temperatureValid_ = valid;
   // A reply that is no temperature shows nothing rather than the bytes where one would stand.
   emit temperatureShown(valid ? shown.temperature : QString(), shown.clock, canStart());
+}
+
+bool AcquisitionSession::changeWavelength(int nanometres) {
+  if (state_ != State::WaitingForTemperature || !linkUp_ || scanning_ || changingWavelength_) return false;
+  changingWavelength_ = true;
+  wavelength_.choose(nanometres);
+  machines_.run(wavelength_);
+  return true;
+}
+
+void AcquisitionSession::wavelengthFinished(bool changed) {
+  changingWavelength_ = false;
+  emit wavelengthDone(changed);
+  watchTemperature();
 }
 
 bool AcquisitionSession::start() {
@@ -156,6 +173,11 @@ void AcquisitionSession::linkLost() {
   cycle_.stop();
   emit temperatureShown(QString(), QString(), false);
   emit linkChanged(false);
+  if (changingWavelength_) {
+    // The exchange is cut short; the watch takes over when the instrument is back.
+    changingWavelength_ = false;
+    emit wavelengthDone(false);
+  }
   if (state_ == State::Running && client_) client_->linkChanged(false);
   prompter_.error(kLinkLostText);
   machines_.run(recovery_);

@@ -25,6 +25,7 @@
 #include "instrument/RunClient.h"
 #include "instrument/StartHandshake.h"
 #include "instrument/TemperatureWatch.h"
+#include "instrument/WavelengthChange.h"
 
 namespace tubalyx {
 
@@ -55,8 +56,16 @@ class AcquisitionSession : public QObject {
   // The window opens: the port is (re)opened, then the module scan (when asked for) and the
   // temperature watch run.
   void open(bool scanModules);
-  // "开  始" may be pressed: waiting, the link up and the last temperature a number.
-  bool canStart() const { return state_ == State::WaitingForTemperature && temperatureValid_ && linkUp_; }
+  // "开  始" may be pressed: waiting, the link up, the last temperature a number and no
+  // wavelength exchange under way.
+  bool canStart() const {
+    return state_ == State::WaitingForTemperature && temperatureValid_ && linkUp_ && !changingWavelength_;
+  }
+  // "改变波长" while waiting: the wavelength exchange takes the temperature watch's place and
+  // hands back to it when done. False when it cannot run now (a run, the link down, an
+  // exchange already under way).
+  bool changeWavelength(int nanometres);
+  bool changingWavelength() const { return changingWavelength_; }
   // The start handshake; false when the run cannot start now.
   bool start();
   // "停  止": the client's question, then the final pass; false when nothing was stopped.
@@ -81,6 +90,10 @@ class AcquisitionSession : public QObject {
   // The interval tick's pass is done: time to show the table.
   void ticked();
   void linkChanged(bool up);
+  // The instrument has no wavelength setting: 405 nm stays, the change is not offered again.
+  void wavelengthUnsupported();
+  // The exchange is over (changed: the instrument took the new wavelength).
+  void wavelengthDone(bool changed);
 
  private:
   void setState(State state);
@@ -93,6 +106,7 @@ class AcquisitionSession : public QObject {
   void stopInstrument();
   void linkLost();
   void linkBack();
+  void wavelengthFinished(bool changed);
 
   AcquisitionKind kind_;
   RunState& run_;
@@ -105,12 +119,14 @@ class AcquisitionSession : public QObject {
   bool temperatureValid_ = false;
   bool cycleOpen_ = false;  // a cycle was started and has not completed
   bool scanning_ = false;
+  bool changingWavelength_ = false;
   int installedModules_ = 0;
   int lostSlots_ = 0;
   int intervalMs_ = kClinicalIntervalMs;
 
   ModuleScan scan_;
   TemperatureWatch watch_;
+  WavelengthChange wavelength_;
   StartHandshake handshake_;
   MeasurementCycle cycle_;
   LinkRecovery recovery_;

@@ -7,7 +7,8 @@
 namespace tubalyx {
 
 LinkRecovery::LinkRecovery(RunState& state, PortControl& port, BackFn back)
-    : run_(state), port_(port), back_(std::move(back)) {}
+    : PollingMachine(kRetryMs),
+      run_(state), port_(port), back_(std::move(back)) {}
 
 void LinkRecovery::start() {
   state_ = 1;

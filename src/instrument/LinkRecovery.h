@@ -22,15 +22,11 @@ class LinkRecovery final : public PollingMachine {
 
   void start() override;
   void tick() override;
-  int intervalMs() const override { return intervalMs_; }
-  bool active() const override { return state_ != 0; }
 
  private:
   RunState& run_;
   PortControl& port_;
   BackFn back_;
-  int state_ = 0;
-  int intervalMs_ = kRetryMs;
 };
 
 }  // namespace tubalyx

@@ -17,7 +17,8 @@ QString FailureLine(char command) { return QStringLiteral("发送%1接收失败"
 }  // namespace
 
 MeasurementCycle::MeasurementCycle(AcquisitionKind kind, RunState& state, CommandSink& sink, CycleFn completed)
-    : kind_(kind), run_(state), sink_(sink), completed_fn_(std::move(completed)) {}
+    : PollingMachine(kFirstStepMs),
+      kind_(kind), run_(state), sink_(sink), completed_fn_(std::move(completed)) {}
 
 void MeasurementCycle::resetRun() {
   completed_ = 0;

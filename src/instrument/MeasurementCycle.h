@@ -54,8 +54,6 @@ class MeasurementCycle final : public PollingMachine {
 
   void start() override;
   void tick() override;
-  int intervalMs() const override { return intervalMs_; }
-  bool active() const override { return state_ != 0; }
   void stop() { state_ = 0; }
   int state() const { return state_; }
   int completedCycles() const { return completed_; }
@@ -77,8 +75,6 @@ class MeasurementCycle final : public PollingMachine {
   RunState& run_;
   CommandSink& sink_;
   CycleFn completed_fn_;
-  int state_ = 0;
-  int intervalMs_ = 10;
   int completed_ = 0;
   int installedModules_ = 0;
   qsizetype firstAnswerLength_ = -1;

@@ -8,7 +8,8 @@
 namespace tubalyx {
 
 ModuleScan::ModuleScan(RunState& state, CommandSink& sink, CountedFn counted, DoneFn done)
-    : run_(state), sink_(sink), counted_(std::move(counted)), done_(std::move(done)) {}
+    : PollingMachine(1000),
+      run_(state), sink_(sink), counted_(std::move(counted)), done_(std::move(done)) {}
 
 void ModuleScan::start() {
   state_ = 1;

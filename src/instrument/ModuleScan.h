@@ -20,16 +20,12 @@ class ModuleScan final : public PollingMachine {
 
   void start() override;
   void tick() override;
-  int intervalMs() const override { return intervalMs_; }
-  bool active() const override { return state_ != 0; }
 
  private:
   RunState& run_;
   CommandSink& sink_;
   CountedFn counted_;
   DoneFn done_;
-  int state_ = 0;
-  int intervalMs_ = 1000;
 };
 
 }  // namespace tubalyx

@@ -11,9 +11,15 @@ class PollingMachine {
   virtual void start() = 0;
   virtual void tick() = 0;
   // Instrument milliseconds until the next tick (the driver applies the time scale).
-  virtual int intervalMs() const = 0;
+  int intervalMs() const { return intervalMs_; }
   // False once the machine has stopped its own timer.
-  virtual bool active() const = 0;
+  bool active() const { return state_ != 0; }
+
+ protected:
+  explicit PollingMachine(int intervalMs) : intervalMs_(intervalMs) {}
+
+  int state_ = 0;  // 0: stopped
+  int intervalMs_;
 };
 
 }  // namespace tubalyx

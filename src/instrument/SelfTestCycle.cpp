@@ -11,7 +11,8 @@ constexpr int kShortestTemperatureAnswer = 12;
 }
 
 SelfTestCycle::SelfTestCycle(RunState& state, CommandSink& sink, AnswersFn answers)
-    : run_(state), sink_(sink), answers_(std::move(answers)) {}
+    : PollingMachine(10),
+      run_(state), sink_(sink), answers_(std::move(answers)) {}
 
 void SelfTestCycle::start() {
   state_ = 1;

@@ -20,15 +20,11 @@ class SelfTestCycle final : public PollingMachine {
 
   void start() override;
   void tick() override;
-  int intervalMs() const override { return intervalMs_; }
-  bool active() const override { return state_ != 0; }
 
  private:
   RunState& run_;
   CommandSink& sink_;
   AnswersFn answers_;
-  int state_ = 0;
-  int intervalMs_ = 10;
   QString temperatureAnswer_;
 };
 

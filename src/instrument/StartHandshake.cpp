@@ -7,7 +7,8 @@
 namespace tubalyx {
 
 StartHandshake::StartHandshake(RunState& state, CommandSink& sink, TubeInFn tubeIn)
-    : run_(state), sink_(sink), tubeIn_(std::move(tubeIn)) {}
+    : PollingMachine(1000),
+      run_(state), sink_(sink), tubeIn_(std::move(tubeIn)) {}
 
 void StartHandshake::tick() {
   if (state_ == 1) {

@@ -18,14 +18,11 @@ class StartHandshake final : public PollingMachine {
 
   void start() override { state_ = 1; }
   void tick() override;
-  int intervalMs() const override { return 1000; }
-  bool active() const override { return state_ != 0; }
 
  private:
   RunState& run_;
   CommandSink& sink_;
   TubeInFn tubeIn_;
-  int state_ = 0;
 };
 
 }  // namespace tubalyx

@@ -10,7 +10,8 @@ namespace tubalyx {
 
 TemperatureWatch::TemperatureWatch(RunState& state, CommandSink& sink, Prompter& prompter, const Clock& clock,
                                    ShowFn show)
-    : run_(state), sink_(sink), prompter_(prompter), clock_(clock), show_(std::move(show)) {}
+    : PollingMachine(500),
+      run_(state), sink_(sink), prompter_(prompter), clock_(clock), show_(std::move(show)) {}
 
 void TemperatureWatch::start() { state_ = 1; }
 

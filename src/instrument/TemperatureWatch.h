@@ -31,8 +31,6 @@ class TemperatureWatch final : public PollingMachine {
 
   void start() override;
   void tick() override;
-  int intervalMs() const override { return 500; }
-  bool active() const override { return state_ != 0; }
 
  private:
   RunState& run_;
@@ -40,7 +38,6 @@ class TemperatureWatch final : public PollingMachine {
   Prompter& prompter_;
   const Clock& clock_;
   ShowFn show_;
-  int state_ = 0;  // 1: ask, 2: show; 0: stopped
 };
 
 }  // namespace tubalyx

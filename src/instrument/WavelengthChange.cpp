@@ -13,7 +13,8 @@ constexpr int kShortestSettingAnswer = 10;
 
 WavelengthChange::WavelengthChange(RunState& state, CommandSink& sink, Prompter& prompter,
                                    UnsupportedFn unsupported, FinishedFn finished)
-    : run_(state),
+    : PollingMachine(250),
+      run_(state),
       sink_(sink),
       prompter_(prompter),
       unsupported_(std::move(unsupported)),

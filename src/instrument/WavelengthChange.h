@@ -32,8 +32,6 @@ class WavelengthChange final : public PollingMachine {
 
   void start() override;
   void tick() override;
-  int intervalMs() const override { return intervalMs_; }
-  bool active() const override { return state_ != 0; }
 
  private:
   void step(char command, int nextState, int waitMs);
@@ -46,8 +44,6 @@ class WavelengthChange final : public PollingMachine {
   UnsupportedFn unsupported_;
   FinishedFn finished_;
   bool select660_ = false;
-  int state_ = 0;
-  int intervalMs_ = 250;
 };
 
 }  // namespace tubalyx

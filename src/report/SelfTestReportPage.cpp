@@ -66,4 +66,8 @@ void DrawSelfTestReport(Canvas& canvas, const SelfTestReport& report) {
   s.text(1600, 6620, QStringLiteral("检测日期:  ") + report.date);
 }
 
+PageSource SelfTestReportPages(const SelfTestReport& report) {
+  return {kSelfTestReportTitle, 1, [report](int, Canvas& canvas) { DrawSelfTestReport(canvas, report); }};
+}
+
 }  // namespace tubalyx

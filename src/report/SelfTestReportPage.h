@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "report/PageSource.h"
+
 namespace tubalyx {
 
 class Canvas;
@@ -25,6 +27,8 @@ struct SelfTestReport {
 inline const QString kSelfTestReportTitle = QStringLiteral("动态试管检测仪自检报告");
 
 void DrawSelfTestReport(Canvas& canvas, const SelfTestReport& report);
+// The report as the print path takes it: one page.
+PageSource SelfTestReportPages(const SelfTestReport& report);
 // The two lines a table cell prints: up to the first ",", then up to 10 characters after it.
 QStringList SelfTestCellLines(const QString& cell);
 // "自检结果：" followed by the flagged wells ("偏差超过±10‰: 017, 045"), or "正常" when none.

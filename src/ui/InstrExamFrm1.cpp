@@ -19,8 +19,10 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/Version.h"
 #include "base/Prompter.h"
 #include "base/RunState.h"
 #include "db/TestHeadListTable.h"
@@ -28,8 +30,8 @@
 #include "log/OperationLog.h"
 #include "product/LiveCurvePicture.h"
 #include "product/PlanTemplate.h"
-#include "report/PainterCanvas.h"
 #include "instrument/SerialLink.h"
+#include "report/PainterCanvas.h"
 #include "ui/test.h"
 
 namespace tubalyx::ui {
@@ -41,7 +43,16 @@ const QStringList kUnits = {QStringLiteral("×"), QStringLiteral("mg/mL"), QStri
 const QStringList kRowCommands = {QStringLiteral("删除一行"), QStringLiteral("上移一行"), QStringLiteral("下移一行"),
                                   QStringLiteral("全部重填")};
 constexpr int kPlanWidths[] = {30, 140, 80, 85, 100};
-constexpr int kResultWidths[] = {20, 70, 35, 35, 40};
+// Wide enough for six-digit times and three-decimal concentrations in this font.
+constexpr int kResultWidths[] = {30, 110, 60, 60, 70};
+const QStringList kCurveChoices = {QStringLiteral("全部显示"), QStringLiteral("全部擦除"), QStringLiteral("指定显示"),
+                                   QStringLiteral("指定擦除")};
+const QStringList kCurveChoiceLogs = {QStringLiteral("点击全部显示."), QStringLiteral("点击全部擦除."),
+                                      QStringLiteral("点击指定显示."), QStringLiteral("点击指定擦除.")};
+const QString kResultsHint = QStringLiteral("双击显示或擦除一条曲线！");
+constexpr int kWavelengths[] = {405, 660};
+// After a stop the detection time falls back to this choice.
+constexpr int kAfterStopMinutes = 75;
 // 首个浓度, 稀释倍数, 稀释倍数/浓度, 加入标准品, 加入标准品浓度 and their lengths.
 constexpr int kNumericLengths[] = {7, 6, 5, 6, 7};
 enum Numeric { FirstConcentration = 0, DilutionFactor, SampleDilution, Spike, PositiveConcentration };
@@ -109,7 +120,9 @@ TInstrExamFrm1::TInstrExamFrm1(Database& db, const DataPaths& paths, RunState& s
       prompter_(prompter),
       serial_(serial),
       clock_(clock),
-      run_(plan_, db, paths_, clock, prompter, state.loginUser) {
+      session_(AcquisitionKind::Product, state, serial, prompter, clock, this),
+      run_(plan_, db, paths_, clock, session_.prompter(), state.loginUser) {
+  session_.setClient(&run_);
   setWindowTitle(QStringLiteral("器械检查数据采集"));
   tabs_ = new QTabWidget;
   tabs_->addTab(buildSetupSheet(), QStringLiteral("数据采集"));
@@ -119,17 +132,27 @@ TInstrExamFrm1::TInstrExamFrm1(Database& db, const DataPaths& paths, RunState& s
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
     if (tab != 2) return;
     tabs_->setCurrentIndex(0);
-    if (!run_.running() && prompter_.question(QStringLiteral("是否返回？"))) close();
+    if (!session_.running() && prompter_.question(QStringLiteral("是否返回？"))) close();
   });
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setContentsMargins(4, 4, 4, 0);
+  layout->setSpacing(2);
   layout->addWidget(tabs_);
+  layout->addWidget(buildStatusBar());
+  // Enter in a field must not start or stop a run: no button is the dialog's default.
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
   loadHeadSuggestions();
   showPlan();
-  resize(1300, 740);
+  connectSession();
+  showRunState();
+  // Fits a 1366 × 768 screen with its title bar and task bar.
+  resize(1340, 700);
 }
 
-TInstrExamFrm1::~TInstrExamFrm1() = default;
+TInstrExamFrm1::~TInstrExamFrm1() { session_.close(); }
 
 void TInstrExamFrm1::log(const QString& text) const { AddLogEntry(state_.loginUser, text); }
 
@@ -137,6 +160,7 @@ QWidget* TInstrExamFrm1::buildSetupSheet() {
   auto* sheet = new QWidget;
   auto* layout = new QHBoxLayout(sheet);
   auto* left = new QVBoxLayout;
+  left->setSpacing(2);
   left->addWidget(buildHead());
   left->addWidget(buildChoices());
   left->addWidget(buildFillPanel());
@@ -150,6 +174,7 @@ QWidget* TInstrExamFrm1::buildSetupSheet() {
 QWidget* TInstrExamFrm1::buildHead() {
   auto* group = new QGroupBox(QStringLiteral("检测参数"));
   auto* grid = new QGridLayout(group);
+  grid->setVerticalSpacing(2);
   testDate_ = ReadOnlyBox();
   grid->addWidget(new QLabel(QStringLiteral("检测日期")), 0, 0);
   grid->addWidget(testDate_, 0, 1);
@@ -162,11 +187,14 @@ QWidget* TInstrExamFrm1::buildHead() {
     grid->addWidget(*boxes[i], kPlaces[i][0], kPlaces[i][1] + 1);
   }
   grid->addWidget(new QLabel(QStringLiteral("EU/mL")), 2, 4);
-  grid->addWidget(new QLabel(QStringLiteral("℃")), 3, 2);
   incubator_ = ReadOnlyBox();
-  grid->addWidget(new QLabel(QStringLiteral("仪器温度")), 4, 0);
-  grid->addWidget(incubator_, 4, 1);
-  grid->addWidget(new QLabel(QStringLiteral("℃")), 4, 2);
+  auto* roomUnit = new QHBoxLayout;
+  roomUnit->addWidget(new QLabel(QStringLiteral("℃")));
+  roomUnit->addStretch();
+  roomUnit->addWidget(new QLabel(QStringLiteral("仪器温度")));
+  grid->addLayout(roomUnit, 3, 2);
+  grid->addWidget(incubator_, 3, 3);
+  grid->addWidget(new QLabel(QStringLiteral("℃")), 3, 4);
   return group;
 }
 
@@ -202,6 +230,7 @@ QWidget* TInstrExamFrm1::buildChoices() {
 QWidget* TInstrExamFrm1::buildFillPanel() {
   auto* panel = new QGroupBox(QStringLiteral("填 表"));
   auto* grid = new QGridLayout(panel);
+  grid->setVerticalSpacing(2);
   kind_ = new QComboBox;
   for (int k = 0; k < 4; ++k) kind_->addItem(TubeKindText(TubeKind(k)));
   parallels_ = Spin(1, kPlanRows, 2);
@@ -262,6 +291,11 @@ QWidget* TInstrExamFrm1::buildFillPanel() {
   grid->addWidget(fill_, 2, 0, 1, 2);
   grid->addWidget(saveTemplate_, 2, 2, 1, 2);
   grid->addWidget(loadTemplate_, 2, 4, 1, 2);
+  // A blank spot at the lower right: a double click switches the raw-reply log on or off.
+  rawSwitch_ = new QLabel;
+  rawSwitch_->setFixedSize(12, 16);
+  rawSwitch_->installEventFilter(this);
+  grid->addWidget(rawSwitch_, 2, 6, Qt::AlignRight | Qt::AlignBottom);
   connect(kind_, &QComboBox::activated, this, &TInstrExamFrm1::chooseKind);
   connect(unit_, &QComboBox::activated, this, [this] { chooseKind(kind_->currentIndex()); });
   connect(fill_, &QPushButton::clicked, this, &TInstrExamFrm1::fillPlan);
@@ -293,6 +327,7 @@ QWidget* TInstrExamFrm1::buildPlanGrid() {
 QWidget* TInstrExamFrm1::buildRunPanel() {
   auto* panel = new QGroupBox(QStringLiteral("数据采集"));
   auto* grid = new QGridLayout(panel);
+  grid->setVerticalSpacing(2);
   start_ = new QPushButton(QStringLiteral("开  始"));
   start_->setToolTip(QStringLiteral("开始采集数据"));
   stop_ = new QPushButton(QStringLiteral("停  止"));
@@ -316,13 +351,57 @@ QWidget* TInstrExamFrm1::buildRunPanel() {
     grid->addWidget(new QLabel(captions[i]), 1 + i / 2, (i % 2) * 2);
     grid->addWidget(boxes[i], 1 + i / 2, (i % 2) * 2 + 1);
   }
-  grid->addWidget(equation_, 3, 0, 1, 4);
-  grid->addWidget(range_, 4, 0, 1, 4);
-  stop_->setEnabled(false);
-  start_->setEnabled(false);
+  grid->addWidget(buildWavelengthPanel(), 3, 0, 2, 2);
+  grid->addWidget(equation_, 3, 2, 1, 2);
+  grid->addWidget(range_, 4, 2, 1, 2);
+  connect(start_, &QPushButton::clicked, this, &TInstrExamFrm1::startRun);
+  connect(stop_, &QPushButton::clicked, this, &TInstrExamFrm1::stopRun);
   connect(reference_, &QPushButton::clicked, this, &TInstrExamFrm1::chooseReferenceCurve);
   connect(selfTest_, &QPushButton::clicked, this, &TInstrExamFrm1::openSelfTest);
   return panel;
+}
+
+QWidget* TInstrExamFrm1::buildWavelengthPanel() {
+  auto* panel = new QWidget;
+  auto* row = new QHBoxLayout(panel);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* choice = new QGroupBox(QStringLiteral("工作波长 nm"));
+  auto* choiceRow = new QHBoxLayout(choice);
+  choiceRow->setContentsMargins(6, 2, 6, 2);
+  wavelengths_ = new QButtonGroup(this);
+  for (int nm : kWavelengths) {
+    auto* button = new QRadioButton(QString::number(nm));
+    wavelengths_->addButton(button, nm);
+    choiceRow->addWidget(button);
+  }
+  wavelengths_->button(kWavelengths[0])->setChecked(true);
+  wavelengthChoice_ = choice;
+  changeWavelength_ = new QPushButton(QStringLiteral("改变波长"));
+  row->addWidget(choice);
+  row->addWidget(changeWavelength_);
+  connect(changeWavelength_, &QPushButton::clicked, this, &TInstrExamFrm1::changeWavelength);
+  return panel;
+}
+
+QWidget* TInstrExamFrm1::buildStatusBar() {
+  auto* bar = new QWidget;
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(4, 0, 4, 2);
+  for (auto& panel : statusPanels_) {
+    panel = new QLabel;
+    panel->setFrameShape(QFrame::StyledPanel);
+    row->addWidget(panel);
+  }
+  statusPanels_[1]->setText(QStringLiteral("编号："));
+  statusPanels_[3]->setText(QStringLiteral("版本："));
+  row->addStretch();
+  return bar;
+}
+
+QStringList TInstrExamFrm1::statusPanels() const {
+  QStringList texts;
+  for (const QLabel* panel : statusPanels_) texts << panel->text();
+  return texts;
 }
 
 QWidget* TInstrExamFrm1::buildCurveSheet() {
@@ -340,11 +419,34 @@ QWidget* TInstrExamFrm1::buildCurveSheet() {
   results_ = Grid(kPlanRows, {QStringLiteral("№"), QStringLiteral("管名"), QStringLiteral("时间s"),
                               QStringLiteral("达限s"), QStringLiteral("EU/mL")},
                   kResultWidths);
-  results_->setToolTip(QStringLiteral("双击显示或擦除一条曲线！"));
+  results_->setToolTip(kResultsHint);
   results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   for (int r = 0; r < kPlanRows; ++r) results_->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
-  layout->addWidget(results_, 1);
+  connect(results_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { resultChosen(row); });
+  auto* side = new QVBoxLayout;
+  side->addWidget(buildCurveControls());
+  side->addWidget(results_, 1);
+  layout->addLayout(side, 1);
   return sheet;
+}
+
+QWidget* TInstrExamFrm1::buildCurveControls() {
+  auto* box = new QGroupBox(QStringLiteral("动态曲线显示"));
+  auto* grid = new QGridLayout(box);
+  curveChoice_ = new QComboBox;
+  curveChoice_->addItems(kCurveChoices);
+  previous_ = new QPushButton(QStringLiteral("上一条"));
+  next_ = new QPushButton(QStringLiteral("下一条"));
+  elapsedLabel_ = new QLabel;
+  elapsedLabel_->setVisible(false);
+  grid->addWidget(curveChoice_, 0, 0);
+  grid->addWidget(previous_, 0, 1);
+  grid->addWidget(next_, 0, 2);
+  grid->addWidget(elapsedLabel_, 1, 0, 1, 3);
+  connect(curveChoice_, &QComboBox::activated, this, &TInstrExamFrm1::chooseCurves);
+  connect(previous_, &QPushButton::clicked, this, [this] { stepCurve(-1); });
+  connect(next_, &QPushButton::clicked, this, [this] { stepCurve(+1); });
+  return box;
 }
 
 void TInstrExamFrm1::loadHeadSuggestions() {
@@ -363,29 +465,132 @@ void TInstrExamFrm1::loadHeadSuggestions() {
 
 void TInstrExamFrm1::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!run_.running()) activate();
+  if (session_.state() == AcquisitionSession::State::Idle) activate();
 }
 
+// The window is shown: the instrument's port is opened and the temperature watch runs.
 void TInstrExamFrm1::activate() {
   state_.mainMayClose = false;
   if (!windowTitle().contains(QStringLiteral(": COM")))
     setWindowTitle(windowTitle() + QStringLiteral(": COM") + QString::number(state_.instrumentPort));
-  testDate_->setText(clock_.today().toString(QStringLiteral("yyyy-MM-dd")));
-  startTime_->setText(clock_.now().toString(QStringLiteral("hh:mm:ss")));
+  const QDateTime now = clock_.now();
+  testDate_->setText(now.toString(QStringLiteral("yyyy-MM-dd")));
+  startTime_->setText(now.toString(QStringLiteral("hh:mm:ss")));
   elapsed_->setText(QStringLiteral("00:00:00"));
   instrument_->setText(SerialDigits(state_.instrumentSerial));
   kind_->setCurrentIndex(0);
   chooseKind(0);
+  wavelengths_->button(kWavelengths[0])->setChecked(true);
+  statusPanels_[2]->setText(instrument_->text());
+  statusPanels_[4]->setText(FileVersionText());
+  statusPanels_[5]->setText(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
   redraw();
+  session_.open(false);
 }
 
 void TInstrExamFrm1::closeEvent(QCloseEvent* event) {
-  if (run_.running()) {
+  if (!session_.mayClose()) {
     event->ignore();
     return;
   }
+  session_.close();
   state_.mainMayClose = true;
-  QDialog::closeEvent(event);
+  // Accepted here: the dialog's own close handling would go through reject() and back.
+  event->accept();
+}
+
+void TInstrExamFrm1::connectSession() {
+  connect(&session_, &AcquisitionSession::stateChanged, this, &TInstrExamFrm1::showRunState);
+  connect(&session_, &AcquisitionSession::linkChanged, this, &TInstrExamFrm1::showRunState);
+  connect(&session_, &AcquisitionSession::temperatureShown, this,
+          [this](const QString& temperature, const QString& clock, bool) {
+            temperature_->setText(temperature);
+            incubator_->setText(temperature);
+            if (!clock.isEmpty()) startTime_->setText(clock);
+            showRunState();
+          });
+  connect(&session_, &AcquisitionSession::slotDone, this, &TInstrExamFrm1::redraw);
+  connect(&session_, &AcquisitionSession::wavelengthUnsupported, this, [this] {
+    wavelengths_->button(kWavelengths[0])->setChecked(true);
+    wavelengthOffered_ = false;
+  });
+  connect(&session_, &AcquisitionSession::wavelengthDone, this, &TInstrExamFrm1::wavelengthDone);
+}
+
+// Every control that depends on the run follows the session's state.
+void TInstrExamFrm1::showRunState() {
+  using State = AcquisitionSession::State;
+  const bool running = session_.running();
+  const bool waiting = session_.state() == State::WaitingForTemperature && !session_.changingWavelength();
+  start_->setEnabled(session_.canStart());
+  stop_->setEnabled(running);
+  selfTest_->setEnabled(!running && !session_.changingWavelength());
+  changeWavelength_->setEnabled(waiting && session_.linkUp() && wavelengthOffered_);
+  wavelengthChoice_->setEnabled(waiting);
+  curveChoice_->setEnabled(running);
+  previous_->setEnabled(running && choice_.stepsEnabled());
+  next_->setEnabled(running && choice_.stepsEnabled());
+  elapsedLabel_->setVisible(session_.state() == State::Running || session_.state() == State::Ended);
+  if (session_.state() == State::Ended) runEnded();
+}
+
+void TInstrExamFrm1::startRun() {
+  if (!session_.canStart()) return;
+  log(QStringLiteral("点击开始按钮!"));
+  run_.start(runSetup());
+  choice_.showAll();
+  curveChoice_->setCurrentIndex(0);
+  results_->setToolTip(kResultsHint);
+  startTime_->setText(run_.startedAt().toString(QStringLiteral("hh:mm:ss")));
+  showReference();
+  session_.setIntervalMs(run_.setup().intervalSeconds * 1000);
+  session_.start();
+  redraw();
+}
+
+void TInstrExamFrm1::stopRun() {
+  log(QStringLiteral("点击停止按钮!"));
+  session_.requestStop();
+}
+
+// The run is over and stored: the detection time falls back, and the instrument is watched
+// again so that a second run can follow in the same window.
+void TInstrExamFrm1::runEnded() {
+  times_->button(kAfterStopMinutes)->setChecked(true);
+  redraw();
+  QTimer::singleShot(0, this, [this] {
+    if (session_.state() == AcquisitionSession::State::Ended && isVisible()) session_.open(false);
+  });
+}
+
+void TInstrExamFrm1::changeWavelength() {
+  if (session_.changeWavelength(wavelengths_->checkedId())) showRunState();
+}
+
+void TInstrExamFrm1::wavelengthDone(bool) { showRunState(); }
+
+void TInstrExamFrm1::chooseCurves(int mode) {
+  log(kCurveChoiceLogs[mode]);
+  choice_.setMode(static_cast<CurveChoice::Mode>(mode));
+  results_->setToolTip(choice_.hint().isEmpty() ? kResultsHint : choice_.hint());
+  showRunState();
+  redraw();
+}
+
+void TInstrExamFrm1::resultChosen(int row) {
+  const QTableWidgetItem* name = results_->item(row, 1);
+  if (!name || name->text().isEmpty()) return;
+  choice_.choose(row + 1);
+  showRunState();
+  redraw();
+}
+
+void TInstrExamFrm1::stepCurve(int delta) {
+  if (delta < 0)
+    choice_.previous();
+  else
+    choice_.next();
+  redraw();
 }
 
 ProductItem TInstrExamFrm1::item() const { return ProductItem(items_->checkedId()); }
@@ -402,6 +607,8 @@ bool TInstrExamFrm1::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  if (watched == rawSwitch_ && event->type() == QEvent::MouseButtonDblClick)
+    state_.rawReplyLogging = !state_.rawReplyLogging;
   return QDialog::eventFilter(watched, event);
 }
 
@@ -492,11 +699,18 @@ void TInstrExamFrm1::chooseReferenceCurve() {
   showReference();
 }
 
+// The self-test has the instrument to itself: the temperature watch stops while it is open and
+// starts again when it ends.
 void TInstrExamFrm1::openSelfTest() {
+  if (session_.running()) return;
   log(QStringLiteral("点击仪器自检按钮!"));
+  session_.close();
   if (!serial_.isOpen()) serial_.open(state_.instrumentPort);
-  Ttest window(paths_, state_, serial_, prompter_, instrument_->text(), this, clock_);
-  window.exec();
+  {
+    Ttest window(paths_, state_, serial_, prompter_, instrument_->text(), this, clock_);
+    window.exec();
+  }
+  session_.open(false);
 }
 
 void TInstrExamFrm1::showReference() {
@@ -544,26 +758,34 @@ ProductRunSetup TInstrExamFrm1::runSetup() const {
   setup.roomTemp = roomTemp_->currentText();
   setup.instrumentNumber = instrument_->text();
   setup.detectionMinutes = detectionMinutes();
+  setup.wavelength = QString::number(wavelengths_->checkedId());
   return setup;
 }
 
+// Curves and results rows of the shown tubes; a hidden tube keeps its row as it was.
 void TInstrExamFrm1::redraw() {
-  const int minutes = run_.running() ? run_.setup().detectionMinutes : detectionMinutes();
+  const bool measured = run_.startedAt().isValid();
+  const int minutes = measured ? run_.setup().detectionMinutes : detectionMinutes();
   const int interval = std::max(1, run_.setup().intervalSeconds);
   plot_->setPixmap(Picture(kLivePlotSize, [&](Canvas& canvas) {
     DrawLiveCurveAxes(canvas, minutes);
-    for (int t = 1; t <= kPlanRows; ++t) DrawLiveCurve(canvas, t, run_.readings(t), minutes, interval, false);
+    for (int t = 1; t <= kPlanRows; ++t)
+      if (choice_.shown(t)) DrawLiveCurve(canvas, t, run_.readings(t), minutes, interval, choice_.labelled());
   }));
   strip_->setPixmap(Picture(kLiveStripSize, [&](Canvas& canvas) {
     DrawLiveTemperature(canvas, run_.temperatures(), minutes, interval);
   }));
   for (int t = 1; t <= kPlanRows; ++t) {
+    if (!choice_.shown(t)) continue;
     const LiveResult result = run_.liveResult(t);
     const QString cells[] = {result.name, result.elapsed, result.onset, result.concentration};
     for (int c = 0; c < 4; ++c) results_->setItem(t - 1, c + 1, new QTableWidgetItem(cells[c]));
   }
+  if (!measured) return;
   elapsed_->setText(run_.elapsedText());
-  temperature_->setText(run_.temperatureText());
+  elapsedLabel_->setText(QStringLiteral("进行时间  ") + run_.elapsedText());
+  const QString temperature = run_.temperatureText();
+  if (!temperature.isEmpty()) temperature_->setText(temperature);
 }
 
 }  // namespace tubalyx::ui

@@ -1,13 +1,16 @@
 #pragma once
 // The product acquisition window "器械检查数据采集": the test head, the detection item and time,
-// the tube plan with its wizard, row menu and templates, the reference curve, and the run
-// with its live curves and results list. The rules live in the product engines (TubePlan,
-// PlanTemplate, ProductRun); this window binds them to controls.
+// the tube plan with its wizard, row menu and templates, the reference curve, the wavelength,
+// and the run with its live curves and results list. The rules live in the product engines
+// (TubePlan, PlanTemplate, ProductRun) and the acquisition session that drives the
+// instrument; this window binds them to controls.
 #include <QDialog>
 #include <array>
 
 #include "base/Clock.h"
 #include "base/DataPaths.h"
+#include "clinical/CurveChoice.h"
+#include "instrument/AcquisitionSession.h"
 #include "product/ProductRun.h"
 #include "product/TubePlan.h"
 
@@ -39,17 +42,28 @@ class TInstrExamFrm1 : public QDialog {
 
   const TubePlan& plan() const { return plan_; }
   ProductRun& run() { return run_; }
+  AcquisitionSession& session() { return session_; }
   QTableWidget* planGrid() const { return planGrid_; }
   QTableWidget* resultsList() const { return results_; }
   QComboBox* kindBox() const { return kind_; }
   QSpinBox* parallelsBox() const { return parallels_; }
   QSpinBox* startTubeBox() const { return startTube_; }
   QLineEdit* numericBox(int which) const { return numeric_[size_t(which)]; }
+  QLineEdit* sampleNameBox() const { return sampleName_; }
   QPushButton* fillButton() const { return fill_; }
   QPushButton* saveTemplateButton() const { return saveTemplate_; }
   QPushButton* loadTemplateButton() const { return loadTemplate_; }
   QPushButton* startButton() const { return start_; }
   QPushButton* stopButton() const { return stop_; }
+  QPushButton* selfTestButton() const { return selfTest_; }
+  QButtonGroup* wavelengthGroup() const { return wavelengths_; }
+  QPushButton* changeWavelengthButton() const { return changeWavelength_; }
+  QComboBox* curveChoiceBox() const { return curveChoice_; }
+  QPushButton* previousButton() const { return previous_; }
+  QPushButton* nextButton() const { return next_; }
+  QLabel* rawReplySwitch() const { return rawSwitch_; }
+  QStringList statusPanels() const;
+  const CurveChoice& curveChoice() const { return choice_; }
   QButtonGroup* itemGroup() const { return items_; }
   QButtonGroup* timeGroup() const { return times_; }
   ProductItem item() const;
@@ -63,6 +77,8 @@ class TInstrExamFrm1 : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Esc closes through closeEvent too, so a run keeps its window.
+  void reject() override { close(); }
 
  private:
   QWidget* buildSetupSheet();
@@ -71,7 +87,20 @@ class TInstrExamFrm1 : public QDialog {
   QWidget* buildFillPanel();
   QWidget* buildPlanGrid();
   QWidget* buildRunPanel();
+  QWidget* buildWavelengthPanel();
   QWidget* buildCurveSheet();
+  QWidget* buildCurveControls();
+  QWidget* buildStatusBar();
+  void connectSession();
+  void showRunState();
+  void startRun();
+  void stopRun();
+  void runEnded();
+  void changeWavelength();
+  void wavelengthDone(bool changed);
+  void chooseCurves(int mode);
+  void resultChosen(int row);
+  void stepCurve(int delta);
   void loadHeadSuggestions();
   void activate();
   void chooseKind(int kind);
@@ -98,7 +127,9 @@ class TInstrExamFrm1 : public QDialog {
   SerialLink& serial_;
   const Clock& clock_;
   TubePlan plan_;
+  AcquisitionSession session_;
   ProductRun run_;
+  CurveChoice choice_;
   int menuRow_ = 1;
   bool showingPlan_ = false;
 
@@ -138,6 +169,16 @@ class TInstrExamFrm1 : public QDialog {
   QLineEdit* elapsed_ = nullptr;
   QLineEdit* temperature_ = nullptr;
   QLineEdit* instrument_ = nullptr;
+  QButtonGroup* wavelengths_ = nullptr;
+  QPushButton* changeWavelength_ = nullptr;
+  QWidget* wavelengthChoice_ = nullptr;
+  bool wavelengthOffered_ = true;
+  QLabel* rawSwitch_ = nullptr;
+  std::array<QLabel*, 6> statusPanels_{};
+  QComboBox* curveChoice_ = nullptr;
+  QPushButton* previous_ = nullptr;
+  QPushButton* next_ = nullptr;
+  QLabel* elapsedLabel_ = nullptr;
   QLabel* plot_ = nullptr;
   QLabel* strip_ = nullptr;
   QTableWidget* results_ = nullptr;

@@ -19,6 +19,7 @@
 #include "log/TextLog.h"
 #include "report/PainterCanvas.h"
 #include "report/SelfTestChart.h"
+#include "ui/PagePrinting.h"
 
 namespace tubalyx::ui {
 
@@ -97,7 +98,9 @@ Ttest::Ttest(const DataPaths& paths, RunState& state, SerialLink& link, Prompter
 
   connect(start_, &QPushButton::clicked, this, &Ttest::startTest);
   connect(stop_, &QPushButton::clicked, &run_, &SelfTestRun::stop);
-  connect(print_, &QPushButton::clicked, this, [this] { emit printRequested(report()); });
+  OfferPrinting(print_, [this] { return SelfTestReportPages(report()); }, prompter_, QStringLiteral("自检报告.pdf"));
+  // Enter in the scale box must not press a button.
+  for (QPushButton* b : {start_, stop_, print_, end_}) b->setAutoDefault(false);
   connect(end_, &QPushButton::clicked, this, &QDialog::close);
   connect(&run_, &SelfTestRun::cycleDone, this, &Ttest::showCycle);
   connect(&run_, &SelfTestRun::stopped, this, &Ttest::stopped);
@@ -172,7 +175,8 @@ void Ttest::closeEvent(QCloseEvent* event) {
   scales.values[kScaleLine] = QString::number(scale_->value());
   QString error;
   if (!scales.write(paths_.printScaleFile(), &error)) AppendErrorLine(error);
-  QDialog::closeEvent(event);
+  // Accepted here: the dialog's own close handling would go through reject() and back.
+  event->accept();
 }
 
 }  // namespace tubalyx::ui

@@ -38,15 +38,17 @@ class Ttest : public QDialog {
   QPushButton* printButton() const { return print_; }
   QPushButton* endButton() const { return end_; }
   QLineEdit* statusBox() const { return status_; }
+  QLineEdit* modelBox() const { return modelBox_; }
+  QLineEdit* temperatureBox() const { return temperature_; }
+  QLineEdit* timeBox() const { return time_; }
+  QSpinBox* scaleBox() const { return scale_; }
   // The report page as "打印报告" prints it.
   SelfTestReport report() const;
 
- signals:
-  // "打印报告": the page to print (bound to the program's print path by the caller).
-  void printRequested(const tubalyx::SelfTestReport& report);
-
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Esc closes through closeEvent too, so a running test keeps its window.
+  void reject() override { close(); }
 
  private:
   void startTest();

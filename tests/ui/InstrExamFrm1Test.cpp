@@ -1,56 +1,68 @@
+// The product acquisition window driven as a user drives it: key clicks, mouse clicks on its
+// buttons, menus and lists, close events, against the simulated reader with the product
+// scenario at a small time scale.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
+#include "ClinicalWindowSetup.h"
 #include "QtPrinters.h"
-#include "TempDataFolder.h"
 #include "base/Prompter.h"
-#include "base/RunState.h"
-#include "db/ResultsDatabase.h"
 #include "db/TestHeadListTable.h"
-#include "instrument/SerialLink.h"
-#include "log/TextLog.h"
 #include "ui/InstrExamFrm1.h"
+#include "ui/test.h"
 
 using namespace tubalyx;
 
 namespace {
 
-class InstrExamFrm1Test : public ::testing::Test {
+constexpr double kScale = 0.02;  // a 10 s tick takes 200 ms
+
+QString ProductScenario(bool wavelengthSetting = true) {
+  QFile file(QStringLiteral(TUBALYX_SOURCE_DIR "/tools/sim/scenarios/product.ini"));
+  file.open(QIODevice::ReadOnly);
+  QString text = QString::fromUtf8(file.readAll());
+  if (!wavelengthSetting) text.replace("wavelengthSetting=1", "wavelengthSetting=0");
+  return text;
+}
+
+class InstrExamFrm1Test : public ClinicalWindowSetup, public ::testing::Test {
  protected:
-  InstrExamFrm1Test() : database(folder.paths()), serial(state) {
-    ConfigureTextLogs(folder.paths().databaseFolder());
-    folder.paths().createFolders();
-    database.start();
+  explicit InstrExamFrm1Test(bool wavelengthSetting = true)
+      : ClinicalWindowSetup(ProductScenario(wavelengthSetting), kScale, "RVD-1702-0318") {
     TestHeadRow previous;
     previous.head = {"2017-05-02_08:00:00", "李", "R7", "0.125", "EC7", "W7", "22", "37.0", "10", "405nm,Type: 1-2"};
     AppendTestHead(database.db(), previous);
-    state.loginUser = "王";
-    state.instrumentPort = 1;
-    state.instrumentSerial = "RVD-32-0017";
-    window = std::make_unique<ui::TInstrExamFrm1>(database.db(), folder.paths(), state, prompter, serial);
+    window = std::make_unique<ui::TInstrExamFrm1>(database.db(), folder.paths(), state, scripted, serial);
     window->show();
   }
+  ~InstrExamFrm1Test() override { window.reset(); }
 
   QString cell(int tube, int column) const {
     const QTableWidgetItem* item = window->planGrid()->item(tube - 1, column);
     return item ? item->text() : QString();
   }
-  void chooseKind(int index) {
-    QComboBox* kind = window->kindBox();
-    kind->setFocus();
-    while (kind->currentIndex() < index) QTest::keyClick(kind, Qt::Key_Down);
-    while (kind->currentIndex() > index) QTest::keyClick(kind, Qt::Key_Up);
+  void chooseKind(int index) { choose(window->kindBox(), index); }
+  // Arrow keys on a drop-down, as a user picks an entry.
+  static void choose(QComboBox* box, int index) {
+    box->setFocus();
+    while (box->currentIndex() < index) QTest::keyClick(box, Qt::Key_Down);
+    while (box->currentIndex() > index) QTest::keyClick(box, Qt::Key_Up);
   }
   static void typeInto(QWidget* box, const QString& text) {
     if (auto* spin = qobject_cast<QSpinBox*>(box)) spin->selectAll();
@@ -58,7 +70,7 @@ class InstrExamFrm1Test : public ::testing::Test {
     QTest::keyClick(box, Qt::Key_Delete);
     QTest::keyClicks(box, text);
   }
-  void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
   // Right click on a plan row and choose the n-th command of the pop-up menu.
   void rowMenu(int tube, int command) {
     QTableWidget* grid = window->planGrid();
@@ -72,12 +84,24 @@ class InstrExamFrm1Test : public ::testing::Test {
     QContextMenuEvent event(QContextMenuEvent::Mouse, cellRect.center(), grid->viewport()->mapToGlobal(cellRect.center()));
     QApplication::sendEvent(grid->viewport(), &event);
   }
+  void doubleClickResult(int tube) {
+    QTableWidget* list = window->resultsList();
+    const QRect rect = list->visualRect(list->model()->index(tube - 1, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+  bool waitFor(const std::function<bool()>& done, int instrumentMs) {
+    return RunEventsUntil(done, scaledMs(instrumentMs) + 2000);
+  }
+  bool startAllowed() { return waitFor([&] { return window->startButton()->isEnabled(); }, 30000); }
+  bool sendClose() {
+    QCloseEvent event;
+    QApplication::sendEvent(window.get(), &event);
+    return event.isAccepted();
+  }
+  QTabBar* tabBar() { return window->findChild<QTabWidget*>()->tabBar(); }
 
-  TempDataFolder folder;
-  ResultsDatabase database;
-  RunState state;
-  ScriptedPrompter prompter;
-  SerialLink serial;
+  ScriptedPrompter scripted;
   std::unique_ptr<ui::TInstrExamFrm1> window;
 };
 
@@ -91,6 +115,16 @@ TEST_F(InstrExamFrm1Test, HeadStartsAsACopyOfThePreviousRun) {
     if (box->isEditable()) texts << box->currentText();
   EXPECT_EQ(texts, QStringList({"李", "R7", "EC7", "W7", "0.125", "22"}));
   EXPECT_FALSE(state.mainMayClose);
+  const QStringList panels = window->statusPanels();
+  ASSERT_EQ(panels.size(), 6);
+  EXPECT_EQ(panels.mid(0, 4), QStringList({"", "编号：", "1702-0318", "版本："}));
+  EXPECT_FALSE(panels[4].isEmpty());
+  EXPECT_TRUE(QDateTime::fromString(panels[5], "yyyy-MM-dd HH:mm:ss").isValid());
+  // The blank spot of the fill panel switches the raw-reply log on and off.
+  QTest::mouseDClick(window->rawReplySwitch(), Qt::LeftButton);
+  EXPECT_TRUE(state.rawReplyLogging);
+  QTest::mouseDClick(window->rawReplySwitch(), Qt::LeftButton);
+  EXPECT_FALSE(state.rawReplyLogging);
 }
 
 TEST_F(InstrExamFrm1Test, WizardFillsStandardsSamplesAndControlsFromTypedBoxes) {
@@ -105,7 +139,7 @@ TEST_F(InstrExamFrm1Test, WizardFillsStandardsSamplesAndControlsFromTypedBoxes) 
   chooseKind(2);  // 样品
   typeInto(window->numericBox(2), "10");
   QTest::keyClicks(window->numericBox(3), "0a.5");  // the letter is refused
-  EXPECT_TRUE(prompter.wasTold("只能输入数字"));
+  EXPECT_TRUE(scripted.wasTold("只能输入数字"));
   EXPECT_EQ(window->numericBox(3)->text(), "0.5");
   click(window->fillButton());
   EXPECT_EQ(cell(7, 3), "10×");
@@ -120,7 +154,7 @@ TEST_F(InstrExamFrm1Test, WizardFillsStandardsSamplesAndControlsFromTypedBoxes) 
   typeInto(window->startTubeBox(), "200");
   chooseKind(0);
   click(window->fillButton());
-  EXPECT_TRUE(prompter.wasTold("已达最大管数，不能再填写！"));
+  EXPECT_TRUE(scripted.wasTold("已达最大管数，不能再填写！"));
   EXPECT_EQ(window->startTubeBox()->value(), 128);
 }
 
@@ -150,14 +184,162 @@ TEST_F(InstrExamFrm1Test, TemplatesSaveAndLoadThroughTheButtons) {
   chooseKind(1);
   click(window->fillButton());
   const QString path = folder.file("DataBaseFiles/plan.tmp");
-  prompter.answerFiles({path});
+  scripted.answerFiles({path});
   click(window->saveTemplateButton());
   ASSERT_TRUE(QFile::exists(path));
   rowMenu(1, 3);
-  prompter.answerFiles({path});
+  scripted.answerFiles({path});
   click(window->loadTemplateButton());
   EXPECT_EQ(cell(6, 1), "内毒素标准");
   EXPECT_EQ(window->startTubeBox()->value(), 7);
   click(window->loadTemplateButton());  // no file given: cancelled
-  EXPECT_TRUE(prompter.wasTold("取消模板调用！"));
+  EXPECT_TRUE(scripted.wasTold("取消模板调用！"));
+}
+
+TEST_F(InstrExamFrm1Test, RunKeepsItsWindowPagesItsCurvesAndIsStoredWhenStopped) {
+  ASSERT_TRUE(sim.started());
+  chooseKind(1);
+  click(window->fillButton());  // standards on tubes 1-6
+  ASSERT_TRUE(startAllowed());
+  click(window->startButton());
+  EXPECT_TRUE(window->stopButton()->isEnabled());
+  EXPECT_FALSE(window->startButton()->isEnabled());
+  EXPECT_FALSE(window->selfTestButton()->isEnabled());
+  EXPECT_FALSE(window->changeWavelengthButton()->isEnabled());
+  ASSERT_TRUE(waitFor([&] { return window->run().completedPolls() >= 2; }, 60000));
+
+  // During the run neither Esc, nor a close event, nor "返   回" ends it.
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(sendClose());
+  QTest::mouseClick(tabBar(), Qt::LeftButton, {}, tabBar()->tabRect(2).center());
+  EXPECT_EQ(tabBar()->currentIndex(), 0);
+  EXPECT_FALSE(scripted.wasTold("是否返回？"));
+
+  // "指定显示" hides every curve; a double click shows one, 下一条 / 上一条 step from it.
+  window->findChild<QTabWidget*>()->setCurrentIndex(1);
+  EXPECT_FALSE(window->previousButton()->isEnabled());
+  choose(window->curveChoiceBox(), 2);
+  EXPECT_FALSE(window->curveChoice().shown(1));
+  EXPECT_EQ(window->resultsList()->toolTip(), "双击显示指定曲线!");
+  doubleClickResult(9);  // no tube there: nothing chosen
+  EXPECT_FALSE(window->previousButton()->isEnabled());
+  doubleClickResult(3);
+  EXPECT_TRUE(window->curveChoice().shown(3));
+  ASSERT_TRUE(window->nextButton()->isEnabled());
+  click(window->nextButton());
+  EXPECT_TRUE(window->curveChoice().shown(4));
+  click(window->previousButton());
+  click(window->previousButton());
+  EXPECT_EQ(window->curveChoice().current(), 2);
+  EXPECT_FALSE(window->curveChoice().shown(5));
+  EXPECT_EQ(window->resultsList()->item(0, 1)->text(), "内毒素标准");
+
+  // "停  止" answered No goes on; Yes stores the run.
+  scripted.answerQuestions({false});
+  click(window->stopButton());
+  EXPECT_TRUE(window->session().running());
+  scripted.answerQuestions({true});
+  click(window->stopButton());
+  EXPECT_FALSE(window->session().running());
+  EXPECT_EQ(scripted.texts().count("真的要停止数据采集吗? "), 2);
+  const auto row = LastTestHead(database.db());
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->head[9], "405nm,Type: 1702-0318");
+  EXPECT_TRUE(QFile::exists(folder.paths().fromStoredPath(row->dataFilePath)));
+  EXPECT_EQ(window->detectionMinutes(), 75);
+  const QStringList logged = logTexts();
+  for (const char* text : {"点击开始按钮!", "点击指定显示.", "点击停止按钮!", "数据采集停止!"})
+    EXPECT_TRUE(logged.contains(QString::fromUtf8(text))) << text;
+
+  // The instrument is watched again: a second run may start, and the window may close.
+  EXPECT_TRUE(startAllowed());
+  EXPECT_TRUE(sendClose());
+  EXPECT_TRUE(state.mainMayClose);
+}
+
+TEST_F(InstrExamFrm1Test, SelfTestTakesTheInstrumentAndHandsItBack) {
+  ASSERT_TRUE(sim.started());
+  ASSERT_TRUE(startAllowed());
+  QString model;
+  bool endable = false;
+  QTimer::singleShot(100, [&] {
+    auto* selfTest = qobject_cast<ui::Ttest*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(selfTest);
+    model = selfTest->modelBox()->text();
+    endable = selfTest->endButton()->isEnabled();
+    QTest::mouseClick(selfTest->endButton(), Qt::LeftButton);
+  });
+  click(window->selfTestButton());  // modal until 结束自检
+  EXPECT_EQ(model, "1702-0318");
+  EXPECT_TRUE(endable);
+  EXPECT_TRUE(logTexts().contains("点击仪器自检按钮!"));
+  EXPECT_TRUE(startAllowed());  // the temperature watch runs again
+}
+
+class WavelengthTest : public InstrExamFrm1Test, public ::testing::WithParamInterface<bool> {
+ protected:
+  WavelengthTest() : InstrExamFrm1Test(GetParam()) {}
+};
+
+// An instrument with the setting takes 660 nm; one without says so, falls back to 405 nm and
+// the change is not offered again. Either way the temperature watch comes back.
+TEST_P(WavelengthTest, ChangeGoesThroughTheInstrumentsSettingMode) {
+  const bool supported = GetParam();
+  ASSERT_TRUE(sim.started());
+  ASSERT_TRUE(startAllowed());
+  click(window->wavelengthGroup()->button(660));
+  click(window->changeWavelengthButton());
+  EXPECT_FALSE(window->startButton()->isEnabled());
+  EXPECT_FALSE(window->selfTestButton()->isEnabled());
+  EXPECT_FALSE(window->changeWavelengthButton()->isEnabled());
+  const QString told = supported ? "波长改变完成!" : "不能改变波长!";
+  ASSERT_TRUE(waitFor([&] { return scripted.wasTold(told); }, 20000));
+  EXPECT_EQ(window->wavelengthGroup()->checkedId(), supported ? 660 : 405);
+  EXPECT_TRUE(startAllowed());
+  EXPECT_EQ(window->changeWavelengthButton()->isEnabled(), supported);
+  EXPECT_TRUE(window->selfTestButton()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Instruments, WavelengthTest, ::testing::Bool());
+
+// Pictures for the README: the tube plan laid out by the wizard, and the live curves 40 minutes
+// into the simulator's product run. Runs only when TUBALYX_SCREENSHOT_DIR names their folder.
+TEST_F(InstrExamFrm1Test, ScreenshotsOfTheWizardAndAMidRun) {
+  const QString out = qEnvironmentVariable("TUBALYX_SCREENSHOT_DIR");
+  if (out.isEmpty()) GTEST_SKIP() << "TUBALYX_SCREENSHOT_DIR not set";
+  ASSERT_TRUE(sim.started());
+  QFile::copy(TUBALYX_SOURCE_DIR "/tools/sim/scenarios/LAL2610_EC2610.std",
+              folder.paths().standardFolder() + "/LAL2610_EC2610.std");
+  QStringList head = {"王", "LAL2610", "EC2610", "W2610", "0.125", "22"};
+  for (QComboBox* box : window->findChildren<QComboBox*>())
+    if (box->isEditable() && !head.isEmpty()) box->setEditText(head.takeFirst());
+  // The scenario's plan: standards, two samples with spiked twins, positive and negative controls.
+  chooseKind(1);
+  typeInto(window->numericBox(0), "0.03125");
+  typeInto(window->numericBox(1), "0.125");
+  click(window->fillButton());
+  for (const auto& [name, dilution] : {std::pair{"注射液A", "10"}, std::pair{"注射液B", "4"}}) {
+    chooseKind(2);
+    window->sampleNameBox()->setText(QString::fromUtf8(name));  // no key events for Chinese text
+    typeInto(window->numericBox(2), dilution);
+    typeInto(window->numericBox(3), "0.5");
+    click(window->fillButton());
+  }
+  chooseKind(3);
+  typeInto(window->numericBox(4), "0.5");
+  click(window->fillButton());
+  chooseKind(0);
+  click(window->fillButton());
+  chooseKind(2);
+  ASSERT_TRUE(startAllowed());
+  window->resize(1340, 700);
+  EXPECT_TRUE(window->grab().save(out + "/product-plan-wizard.png"));
+
+  click(window->startButton());
+  ASSERT_TRUE(waitFor([&] { return window->run().completedPolls() >= 240; }, 2600000));
+  window->findChild<QTabWidget*>()->setCurrentIndex(1);
+  EXPECT_TRUE(window->grab().save(out + "/product-run-curves.png"));
+  scripted.answerQuestions({true});
+  click(window->stopButton());
 }

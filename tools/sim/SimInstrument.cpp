@@ -70,6 +70,7 @@ void SimInstrument::onCommand(char command) {
   if (fault && fault->kind == FaultKind::Silent && fault->durationMs > 0)
     silentUntilMs_ = uptime_.elapsed() + std::lround(fault->durationMs * timeScale_);
   QByteArray answer = answerFor(command);
+  if (command == '2' || command == '4' || command == '6') lastPollCommand_ = command;
   if (uptime_.elapsed() < silentUntilMs_) return;
   if (answer.isEmpty() || (fault && fault->kind == FaultKind::Silent)) return;
   deliver(answer, fault);
@@ -161,16 +162,12 @@ QByteArray SimInstrument::moduleAnswer() const {
   return answer + '*';
 }
 
-// A readings question within three quarters of an interval of the last one asks again for the same
-// readings (the program repeating a question whose answer it did not get): the tubes do not
-// move on for it.
-bool SimInstrument::repeatedReadingsQuestion() {
-  const qint64 now = uptime_.elapsed();
-  const bool repeated = lastReadingsMs_ && readingsAnswered_ > 0 &&
-                        (now - *lastReadingsMs_) < scenario_.readingInterval * 750 * timeScale_;
-  if (!repeated) lastReadingsMs_ = now;
-  return repeated;
-}
+// A readings question right after another, with no temperature or presence question between,
+// asks again for the same readings (the program repeating a question whose answer it did not
+// get): the tubes do not move on for it. Every new cycle begins with the temperature. Telling
+// it by the order of the questions rather than by the time between them keeps it right on a
+// loaded machine, where a repeated question may come late.
+bool SimInstrument::repeatedReadingsQuestion() const { return lastPollCommand_ == '4' && readingsAnswered_ > 0; }
 
 QByteArray SimInstrument::readingsAnswer() {
   // Asked again: the same readings as the answer that went astray, whatever the clock.

@@ -40,7 +40,7 @@ class SimInstrument : public QObject {
   const Fault* faultFor(char command, int occurrence) const;
   double uptimeSeconds() const;
   double runSeconds() const;
-  bool repeatedReadingsQuestion();
+  bool repeatedReadingsQuestion() const;
   void trace(const QString& line);
 
   Scenario scenario_;
@@ -50,7 +50,7 @@ class SimInstrument : public QObject {
   std::optional<qint64> runStartMs_;  // uptime of the first readings request
   QHash<char, int> occurrences_;
   int readingsAnswered_ = 0;  // readings commands so far, answers lost to a fault included
-  std::optional<qint64> lastReadingsMs_;  // uptime of the last readings command
+  char lastPollCommand_ = 0;               // the last of "2", "4" and "6" asked
   QByteArray lastReadings_;               // its answer, before any fault
   qint64 silentUntilMs_ = -1;             // uptime until which nothing is answered
   bool settingMode_ = false;
