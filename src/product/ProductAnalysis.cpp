@@ -35,6 +35,17 @@ std::vector<double> ParseReadings(const QString& field, int count) {
   return readings;
 }
 
+std::vector<int> TemperatureTenths(const ProductRunFile& run) {
+  const auto named = std::find_if(run.tubes.begin(), run.tubes.end(), [](const auto& record) {
+    return record[1].contains(kTemperatureRecordName);
+  });
+  const auto& record = named != run.tubes.end() ? *named : run.tubes.back();
+  const int count = std::clamp(ParseInteger(record[6].trimmed()).value_or(0), 0, kMaxProductReadings);
+  std::vector<int> tenths;
+  for (double t : ParseReadings(record[7], count)) tenths.push_back(int(t));
+  return tenths;
+}
+
 }  // namespace
 
 int ItemThreshold(ProductItem item) { return item == ProductItem::Endotoxin ? 95 : 90; }
@@ -83,6 +94,7 @@ void ProductAnalysis::buildGrid() {
     counts_[size_t(i)] = std::clamp(ParseInteger(record[6].trimmed()).value_or(0), 0, kMaxProductReadings);
     readings_[size_t(i)] = ParseReadings(record[7], counts_[size_t(i)]);
   }
+  temperatures_ = TemperatureTenths(run_);
   const std::optional<int> interval = ParseInteger(run_.head[HeadField::Interval].trimmed());
   interval_ = interval && *interval > 0 ? *interval : 10;
   if (!interval || *interval <= 0) prompter_.information(kIntervalErrorMessage);

@@ -57,6 +57,8 @@ class ProductAnalysis {
   int intervalSeconds() const { return interval_; }
   int count(int tube) const { return counts_[size_t(tube - 1)]; }
   const std::vector<double>& readings(int tube) const { return readings_[size_t(tube - 1)]; }
+  // The incubator temperature of every poll in tenths of a degree (the temperature record).
+  const std::vector<int>& temperatures() const { return temperatures_; }
 
   const std::optional<StandardCurve>& curve() const { return curve_; }
   CurveSource curveSource() const { return source_; }
@@ -92,6 +94,7 @@ class ProductAnalysis {
   std::array<int, kGridRows> counts_{};
   std::array<std::vector<double>, kGridRows> readings_;
   int interval_ = 10;
+  std::vector<int> temperatures_;
 
   std::optional<StandardCurve> curve_;
   CurveSource source_ = CurveSource::Run;

@@ -1,6 +1,7 @@
 #include "product/ProductRunLoad.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QFileInfo>
 
@@ -43,13 +44,24 @@ ProductRunFile LegacyRecords(const QList<TestDataRow>& rows, const QString& path
   return file;
 }
 
-// The decoded content, one field per line, for inspection beside the database.
+// The decoded content, one field per line, for inspection beside the database. Opening the
+// same run again leaves the file as it is: rewriting it (and waiting for the disk) would cost
+// more than the whole analysis.
 void WritePlainCopy(const DataPaths& paths, const ProductRunFile& file) {
-  QStringList lines(file.head.begin(), file.head.end());
-  for (const auto& record : file.tubes) lines += QStringList(record.begin(), record.end());
+  QList<QByteArray> lines;
+  QByteArray content;
+  auto add = [&](const QString& field) {
+    lines << NarrowText::encode(field);
+    content += lines.last() + "\r\n";
+  };
+  for (const QString& field : file.head) add(field);
+  for (const auto& record : file.tubes)
+    for (const QString& field : record) add(field);
+  const QString path = paths.inDatabaseFolder("Tubalyx.ini");
+  QFile existing(path);
+  if (existing.size() == content.size() && existing.open(QIODevice::ReadOnly) && existing.readAll() == content) return;
   QString error;
-  if (!NarrowText::writeLines(paths.inDatabaseFolder("Tubalyx.ini"), lines, &error))
-    AppendErrorLine("Tubalyx.ini: " + error);
+  if (!NarrowText::writeRawLines(path, lines, &error)) AppendErrorLine("Tubalyx.ini: " + error);
 }
 
 }  // namespace

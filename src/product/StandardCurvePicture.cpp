@@ -114,7 +114,7 @@ int TimeDivisions(const StandardCurvePlot& plot) {
 }
 
 void DrawStandardCurve(Canvas& canvas, const StandardCurvePlot& plot) {
-  canvas.fillRect(QRectF(0, 0, kStandardCurvePictureWidth, kStandardCurvePictureHeight), kBackground);
+  if (!plot.onPaper) canvas.fillRect(QRectF(0, 0, kStandardCurvePictureWidth, kStandardCurvePictureHeight), kBackground);
   canvas.setFont(kFont, kFontHeight);
   const Axes axes(DecadeShift(plot.curve.cmax), TimeDivisions(plot));
   DrawGrid(canvas, axes);

@@ -16,6 +16,7 @@ struct StandardCurvePlot {
   std::vector<StandardPoint> points;     // the run's fitted points (after merging)
   double longestOnsetSeconds = 0;        // run's own curve: longest onset among valid standards
   double tminSeconds = 0;                // file curve: mean onset at Cmin
+  bool onPaper = false;                  // printed: no screen background
 };
 
 inline constexpr double kStandardCurvePictureWidth = 650;

@@ -1,6 +1,7 @@
 #include "report/ProductCurvePicture.h"
 
 #include <QColor>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -15,7 +16,7 @@ namespace {
 const QColor kBackground{236, 233, 216};
 const QColor kMaroon{128, 0, 0};
 const QColor kSilver{192, 192, 192};
-constexpr double kLeft = 20, kBottom = 500, kWidth = 700, kHeight = 490;
+constexpr int kTimeDivisions = 10, kPercentDivisions = 7;
 
 // The product analysis keeps the shared colours but for the last three tubes of every sixteen.
 QColor PenOf(int tube) {
@@ -27,45 +28,57 @@ QColor PenOf(int tube) {
   }
 }
 
-void DrawAxes(Canvas& canvas, const ProductCurveRanges& r) {
-  canvas.fillRect(QRectF(0, 0, kProductCurvePlotSize.width(), kProductCurvePlotSize.height()), kBackground);
-  canvas.setFont(QStringLiteral("宋体"), 11);
-  for (int i = 0; i <= 10; ++i) {
-    const double x = kLeft + 70 * i;
+void DrawAxes(Canvas& canvas, const ProductCurveRanges& r, const CurvePlotFrame& f) {
+  const double left = f.origin.x(), bottom = f.origin.y(), h = f.fontHeight;
+  if (f.screen) canvas.fillRect(QRectF(0, 0, kProductCurvePlotSize.width(), kProductCurvePlotSize.height()), kBackground);
+  canvas.setFont(QStringLiteral("宋体"), h);
+  for (int i = 0; i <= kTimeDivisions; ++i) {
+    const double x = left + f.timeStep * i;
     canvas.setPen(kSilver);
-    if (i > 0) canvas.line({x, kBottom}, {x, kBottom - kHeight});
+    if (i > 0) canvas.line({x, bottom}, {x, bottom - f.percentStep * kPercentDivisions});
     canvas.setPen(Qt::black);
-    canvas.text({x - 8, kBottom + 4}, FormatFixed(r.fromMinutes + (r.toMinutes - r.fromMinutes) * i / 10, 1));
+    canvas.text(f.screen ? QPointF(x - 8, bottom + 4) : QPointF(x - 0.7 * h, bottom + 0.4 * h),
+                FormatFixed(r.fromMinutes + (r.toMinutes - r.fromMinutes) * i / kTimeDivisions, 1));
   }
-  for (int i = 0; i <= 7; ++i) {
-    const double y = kBottom - 70 * i;
+  for (int i = 0; i <= kPercentDivisions; ++i) {
+    const double y = bottom - f.percentStep * i;
     canvas.setPen(kSilver);
-    if (i > 0) canvas.line({kLeft, y}, {kLeft + kWidth, y});
+    if (i > 0) canvas.line({left, y}, {left + f.timeStep * kTimeDivisions, y});
     canvas.setPen(Qt::black);
-    canvas.text({0, y - 14}, FormatFixed(r.lowPercent + (r.highPercent - r.lowPercent) * i / 7, 1));
+    canvas.text({f.screen ? 0 : left - 2.6 * h, y - (f.screen ? 14 : 0.6 * h)},
+                FormatFixed(r.lowPercent + (r.highPercent - r.lowPercent) * i / kPercentDivisions, 1));
   }
   canvas.setPen(kMaroon);
-  canvas.line({kLeft, kBottom}, {kLeft, kBottom - kHeight});
-  canvas.line({kLeft, kBottom}, {kLeft + kWidth, kBottom});
-  canvas.text({kLeft + 15, 2}, QStringLiteral("RT%"));
-  canvas.text({kLeft + kWidth - 20, kBottom - 18}, QStringLiteral("分钟"));
+  canvas.line({left, bottom}, {left, bottom - f.percentAxis});
+  canvas.line({left, bottom}, {left + f.timeAxis, bottom});
+  if (f.screen) {
+    canvas.text({left + 15, 2}, QStringLiteral("RT%"));
+    canvas.text({left + f.timeAxis - 20, bottom - 18}, QStringLiteral("分钟"));
+  } else {
+    canvas.text({left + 0.5 * h, bottom - f.percentAxis}, QStringLiteral("透光率％"));
+    canvas.text({left + f.timeAxis + 0.2 * h, bottom - 0.5 * h}, QStringLiteral("分钟"));
+  }
 }
 
 }  // namespace
 
 void DrawProductCurves(Canvas& canvas, const ProductCurveRanges& r, const std::vector<PlottedTube>& tubes,
-                        int intervalSeconds) {
-  DrawAxes(canvas, r);
+                       int intervalSeconds, const CurvePlotFrame& f) {
+  DrawAxes(canvas, r, f);
   const double span = r.toMinutes - r.fromMinutes, depth = r.highPercent - r.lowPercent;
   if (span <= 0 || depth <= 0) return;
-  auto x = [&](double minutes) { return kLeft + (minutes - r.fromMinutes) * kWidth / span; };
-  auto y = [&](double fraction) { return kBottom - (100 * fraction - r.lowPercent) * kHeight / depth; };
+  const double width = f.timeStep * kTimeDivisions, height = f.percentStep * kPercentDivisions;
+  auto x = [&](double minutes) { return f.origin.x() + (minutes - r.fromMinutes) * width / span; };
+  // Readings outside the transmittance range run along its edge rather than over the labels.
+  auto y = [&](double fraction) {
+    return f.origin.y() - (std::clamp(100 * fraction, r.lowPercent, r.highPercent) - r.lowPercent) * height / depth;
+  };
   for (const PlottedTube& t : tubes) {
     const std::vector<double>& readings = *t.readings;
     if (readings.size() < 16) continue;
     const double baseline = (readings[12] + readings[13] + readings[14]) / 3;
     if (baseline == 0) continue;
-    canvas.setPen(t.excluded ? QColor(211, 211, 211) : PenOf(t.tube));
+    canvas.setPen(t.excluded ? QColor(211, 211, 211) : PenOf(t.tube), f.screen ? 1 : f.fontHeight / 12);
     std::optional<QPointF> last;
     for (std::size_t k = 1; k <= readings.size(); ++k) {
       const double minutes = double(k) * intervalSeconds / 60;

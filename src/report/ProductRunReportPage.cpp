@@ -56,7 +56,7 @@ void DrawRows(ReportUnits& u, const ProductRunReport& r, int block) {
   const double xs[] = {330, 460, 920, 1190, 1390, 1650, 1840, 2060, 2290, 2520};
   int n = 0;
   for (int i = 32 * block; i < 32 * block + 32; ++i) {
-    const GridRow& row = (*r.grid)[size_t(i)];
+    const GridRow& row = r.grid[size_t(i)];
     if (row[G::Name].isEmpty() || row[G::Name].contains(kInvalidWord)) continue;
     const double y = 1070 + 80 * ++n;
     for (int c = 0; c < 10; ++c) u.text(xs[c], y, row[size_t(c)]);
@@ -108,15 +108,40 @@ void DrawRunReportPage(Canvas& canvas, const ProductRunReport& report, int block
   DrawHeadings(u, report.headers);
   DrawRows(u, report, block);
   DrawFrame(u);
-  DrawFoot(u, report, block, RunReportPageCount(*report.grid));
+  DrawFoot(u, report, block, RunReportPageCount(report.grid));
 }
 
 void DrawRunReport(Canvas& canvas, const ProductRunReport& report) {
-  const QList<int> blocks = RunReportBlocks(*report.grid);
-  for (int i = 0; i < blocks.size(); ++i) {
+  const PageSource pages = ProductRunReportPages(report);
+  for (int i = 0; i < pages.pageCount; ++i) {
     if (i > 0) canvas.newPage();
-    DrawRunReportPage(canvas, report, blocks[i]);
+    pages.drawPage(i, canvas);
   }
+}
+
+PageSource ProductRunReportPages(const ProductRunReport& report) {
+  const QList<int> blocks = RunReportBlocks(report.grid);
+  const int count = int(blocks.size() + qsizetype(report.furtherPages.size()));
+  return {QStringLiteral("检测报告"), count, [report, blocks](int page, Canvas& canvas) {
+            if (page < blocks.size())
+              DrawRunReportPage(canvas, report, blocks[page]);
+            else
+              report.furtherPages[size_t(page - blocks.size())](canvas, report.scalePercent);
+          }};
+}
+
+QString WavelengthShown(const QString& wavelength) { return wavelength.section(QStringLiteral("nm"), 0, 0); }
+
+QString InstrumentNumber(const QString& wavelength) {
+  const qsizetype colon = wavelength.indexOf(QLatin1Char(':'));
+  return colon < 0 ? QString() : wavelength.mid(colon + 1).trimmed();
+}
+
+RunReportHead MakeRunReportHead(const ProductHead& h) {
+  const QString& wavelength = h[HeadField::Wavelength];
+  return {h[HeadField::TestDate],      h[HeadField::Operator],   h[HeadField::ReagentLot],
+          InstrumentNumber(wavelength), h[HeadField::IncubatorTemp], h[HeadField::WaterLot],
+          h[HeadField::StandardLot],   h[HeadField::RoomTemp],   WavelengthShown(wavelength)};
 }
 
 }  // namespace tubalyx

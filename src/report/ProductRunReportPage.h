@@ -6,24 +6,39 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
+#include <vector>
 
 #include "product/AnalysisGrid.h"
+#include "product/ProductDataFile.h"
+#include "report/PageSource.h"
 
 namespace tubalyx {
 
 class Canvas;
 
+// 检验日期, 检验员, 试剂批号, 仪器编号, 反应器温度, BET水批号, 标准品批号, 室温, 工作波长
+using RunReportHead = std::array<QString, 9>;
+
 struct ProductRunReport {
   QString hospital;
-  // 检验日期, 检验员, 试剂批号, 仪器编号, 反应器温度, BET水批号, 标准品批号, 室温, 工作波长
-  std::array<QString, 9> head;
+  RunReportHead head;
   QString equation, correlation;
   QStringList headers;  // the grid's twelve column headings
-  const AnalysisGridRows* grid = nullptr;
+  AnalysisGridRows grid{};
   bool glucan = false;
   QStringList notes;  // lines 1 to 7 are printed
   int scalePercent = 150;
+  // Further pages printed after the table's pages (each its own print job), drawn with the
+  // report's scale, for sections the table pages have no room for.
+  std::vector<std::function<void(Canvas& canvas, int scalePercent)>> furtherPages;
 };
+
+// The head block's texts from the run's head: the wavelength up to "nm", the instrument
+// number after the wavelength text's first ":".
+RunReportHead MakeRunReportHead(const ProductHead& head);
+QString WavelengthShown(const QString& wavelength);
+QString InstrumentNumber(const QString& wavelength);
 
 // Number of pages the report counts: from the rows (heading included) whose name is longer
 // than 2 characters.
@@ -34,5 +49,7 @@ QList<int> RunReportBlocks(const AnalysisGridRows& grid);
 void DrawRunReportPage(Canvas& canvas, const ProductRunReport& report, int block);
 // All pages, separated by newPage().
 void DrawRunReport(Canvas& canvas, const ProductRunReport& report);
+// The pages for the print path: one per printed block, then the further pages.
+PageSource ProductRunReportPages(const ProductRunReport& report);
 
 }  // namespace tubalyx

@@ -1,7 +1,6 @@
 #include "ui/InstrExamFrm2.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -25,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/PrintScales.h"
 #include "base/Prompter.h"
 #include "db/InstruReportDataTable.h"
 #include "db/ProductRunList.h"
@@ -33,8 +33,12 @@
 #include "product/ProductRunLoad.h"
 #include "product/SampleList.h"
 #include "report/PainterCanvas.h"
-#include "product/StandardCurvePicture.h"
+#include "report/ProductKineticSheetPage.h"
+#include "report/ProductRunReportPage.h"
+#include "report/ProductSampleReportPage.h"
+#include "report/ProductStandardSheetPage.h"
 #include "ui/MergeStdFrm.h"
+#include "ui/PagePrinting.h"
 
 namespace tubalyx::ui {
 
@@ -97,8 +101,18 @@ QSpinBox* Spin(int low, int high, int value, int step = 1) {
   return spin;
 }
 
-const QStringList kHeadCaptions = {"检验日期", "检验员", "试剂批号", "检测灵敏度", "标准品批号",
-                                   "BET水批号", "室温", "反应器温度", "采样周期", "工作波长"};
+const QStringList kHeadCaptions = {"检验日期", "检验员", "试剂批号", "检测灵敏度", "反应器温度",
+                                   "BET水批号", "标准品批号", "室温", "工作波长", "仪器编号"};
+
+// The print-scale file's lines of the three "比例%" boxes.
+enum ScaleLine { CurveTabScale = 0, KineticTabScale = 1, ReportTabScale = 2 };
+
+QStringList GridHeadings(ProductItem item) {
+  return {"管号", " 试管名称 ", "样品批号", "稀释/浓度", ConcentrationHeader(item), "回收率％", "达限时间", "平均时间",
+          "变异系数CV％", item == ProductItem::Glucan ? "实测值ng/mL" : "实测值EU/mL", " 参考浓度", " 检测结果"};
+}
+
+QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd  HH:mm:ss")); }
 
 }  // namespace
 
@@ -132,11 +146,54 @@ TInstrExamFrm2::TInstrExamFrm2(Database& db, const DataPaths& paths, Prompter& p
   bottom->addStretch();
   bottom->addWidget(back);
   layout->addLayout(bottom);
+  OfferPrinting(print_[StandardSheet], [this] { return standardSheetPages(); }, prompter_, "标准曲线.pdf");
+  OfferPrinting(print_[RunReport], [this] { return runReportPages(); }, prompter_, "检测报告.pdf");
+  OfferPrinting(print_[SampleReport], [this] { return sampleReportPages(); }, prompter_, "检测报告单.pdf");
+  OfferPrinting(print_[KineticSheet], [this] { return kineticSheetPages(); }, prompter_, "动态曲线.pdf",
+                QStringLiteral("打印机没有准备好！"));
+  loadPrintScales();
   fillFilters();
   queryRuns();
   drawStandardCurve();
   drawKineticCurves();
   resize(1340, 740);
+}
+
+QHBoxLayout* TInstrExamFrm2::printRow(Print which, const QString& caption, const QString& hint, int scaleLine) {
+  auto* row = new QHBoxLayout;
+  print_[size_t(which)] = new QPushButton(caption);
+  print_[size_t(which)]->setToolTip(hint);
+  print_[size_t(which)]->setEnabled(false);
+  row->addWidget(print_[size_t(which)]);
+  if (scaleLine >= 0) {
+    printScale_[size_t(scaleLine)] = Spin(0, 500, 150, 10);
+    row->addWidget(new QLabel(QStringLiteral("比例%")));
+    row->addWidget(printScale_[size_t(scaleLine)]);
+  }
+  return row;
+}
+
+QSpinBox* TInstrExamFrm2::scaleBox(Tab tab) const {
+  switch (tab) {
+    case CurveTab: return printScale_[CurveTabScale];
+    case ReportTab: return printScale_[ReportTabScale];
+    case KineticTab: return printScale_[KineticTabScale];
+    default: return nullptr;
+  }
+}
+
+void TInstrExamFrm2::loadPrintScales() {
+  PrintScales scales;
+  scales.read(paths_.printScaleFile());
+  for (int line = 0; line < 3; ++line) printScale_[size_t(line)]->setValue(scales.values[size_t(line)].toInt());
+}
+
+void TInstrExamFrm2::savePrintScales() {
+  PrintScales scales;
+  scales.read(paths_.printScaleFile());
+  for (int line = 0; line < 3; ++line) scales.values[size_t(line)] = QString::number(printScale_[size_t(line)]->value());
+  QString error;
+  if (!scales.write(paths_.printScaleFile(), &error)) prompter_.error(error);
 }
 
 TInstrExamFrm2::~TInstrExamFrm2() = default;
@@ -174,6 +231,7 @@ QWidget* TInstrExamFrm2::buildCurveTab() {
   connect(loadCurve_, &QPushButton::clicked, this, &TInstrExamFrm2::loadCurve);
   connect(encrypt_, &QPushButton::clicked, this, &TInstrExamFrm2::encryptCurves);
   connect(merge_, &QPushButton::clicked, this, &TInstrExamFrm2::openMerge);
+  buttons->addLayout(printRow(StandardSheet, QStringLiteral("打印"), QStringLiteral("同动态曲线打印比例"), CurveTabScale));
   left->addLayout(buttons);
   left->addStretch();
   layout->addLayout(left);
@@ -237,15 +295,15 @@ QWidget* TInstrExamFrm2::buildReportTab() {
   headLayout->addWidget(new QLabel(QStringLiteral("相关系数")), 2, 6);
   headLayout->addWidget(reportCorrelation_, 2, 7);
   layout->addLayout(headLayout);
-  grid_ = Table(kGridRows,
-                {"管号", " 试管名称 ", "样品批号", "稀释/浓度", ConcentrationHeader(ProductItem::Endotoxin), "回收率％",
-                 "达限时间", "平均时间", "变异系数CV％", "实测值EU/mL", " 参考浓度", " 检测结果"},
-                {34, 160, 80, 65, 110, 60, 70, 70, 85, 85, 0, 110});
+  grid_ = Table(kGridRows, GridHeadings(ProductItem::Endotoxin), {34, 160, 80, 65, 110, 60, 70, 70, 85, 85, 0, 110});
   grid_->setToolTip(QStringLiteral("名称列双击有效无效转换！"));
   connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
     if (column == G::Name) toggleRow(row);
   });
   layout->addWidget(grid_);
+  QHBoxLayout* printing = printRow(RunReport, QStringLiteral("打印报告"), QStringLiteral("打印检测报告"), ReportTabScale);
+  printing->addStretch();
+  layout->addLayout(printing);
   return tab;
 }
 
@@ -285,6 +343,7 @@ QWidget* TInstrExamFrm2::buildSampleTab() {
   storeResults_->setEnabled(false);
   connect(storeResults_, &QPushButton::clicked, this, &TInstrExamFrm2::storeResults);
   form->addWidget(storeResults_, 11, 1);
+  form->addLayout(printRow(SampleReport, QStringLiteral("打印"), QStringLiteral("打印单样品报告"), -1), 11, 0);
   layout->addLayout(form, 2);
   return tab;
 }
@@ -360,6 +419,7 @@ QWidget* TInstrExamFrm2::buildKineticTab() {
     applyScale();
   });
   right->addWidget(scaleGroup);
+  right->addLayout(printRow(KineticSheet, QStringLiteral("打印曲线"), QStringLiteral("打印动态曲线"), KineticTabScale));
   right->addStretch();
   layout->addLayout(right);
   return tab;
@@ -448,39 +508,39 @@ void TInstrExamFrm2::showAnalysis() {
   storeCurve_->setEnabled(analysis_.canStoreCurve());
   meanRegression_->setEnabled(analysis_.curveSource() == CurveSource::Run);
   for (QPushButton* b : displayButtons_) b->setEnabled(true);
+  enablePrinting();
   drawStandardCurve();
   drawKineticCurves();
 }
 
 void TInstrExamFrm2::showHead() {
-  const ProductHead& head = analysis_.head();
-  const int order[] = {HeadField::TestDate, HeadField::Operator,  HeadField::ReagentLot, HeadField::Sensitivity,
-                       HeadField::StandardLot, HeadField::WaterLot, HeadField::RoomTemp, HeadField::IncubatorTemp,
-                       HeadField::Interval, HeadField::Wavelength};
-  for (int i = 0; i < 10; ++i) head_[size_t(i)]->setText(head[size_t(order[i])]);
-  head_[9]->setText(head[HeadField::Wavelength].section(QStringLiteral("nm"), 0, 0));
+  const RunReportHead h = MakeRunReportHead(analysis_.head());
+  const QString texts[] = {h[0], h[1], h[2], analysis_.head()[HeadField::Sensitivity], h[4], h[5], h[6], h[7], h[8], h[3]};
+  for (int i = 0; i < 10; ++i) head_[size_t(i)]->setText(texts[i]);
 }
 
 void TInstrExamFrm2::showGrid() {
-  const ProductItem item = analysis_.item();
-  grid_->horizontalHeaderItem(G::Concentration)->setText(ConcentrationHeader(item));
-  grid_->horizontalHeaderItem(G::Measured)
-      ->setText(item == ProductItem::Glucan ? QStringLiteral("实测值ng/mL") : QStringLiteral("实测值EU/mL"));
+  grid_->setHorizontalHeaderLabels(GridHeadings(analysis_.item()));
   for (int r = 0; r < kGridRows; ++r)
     for (int c = 0; c < kGridColumns; ++c) SetCell(grid_, r, c, analysis_.grid()[size_t(r)][size_t(c)]);
 }
 
 void TInstrExamFrm2::drawStandardCurve() {
+  const std::optional<StandardCurvePlot> plot = standardPlot();
   curvePicture_->setPixmap(Picture(QSize(650, 450), [&](Canvas& canvas) {
-    if (!analysis_.curve()) return;
-    StandardCurvePlot plot;
-    plot.curve = *analysis_.curve();
-    plot.fileCurve = analysis_.curveSource() != CurveSource::Run;
-    if (!plot.fileCurve) plot.points = analysis_.fittedPoints();
-    plot.longestOnsetSeconds = analysis_.longestStandardOnset();
-    plot.tminSeconds = analysis_.fileTmin();
-    DrawStandardCurve(canvas, plot);
+    if (plot) DrawStandardCurve(canvas, *plot);
   }));
+}
+
+std::optional<StandardCurvePlot> TInstrExamFrm2::standardPlot() const {
+  if (!analysis_.curve()) return std::nullopt;
+  StandardCurvePlot plot;
+  plot.curve = *analysis_.curve();
+  plot.fileCurve = analysis_.curveSource() != CurveSource::Run;
+  if (!plot.fileCurve) plot.points = analysis_.fittedPoints();
+  plot.longestOnsetSeconds = analysis_.longestStandardOnset();
+  plot.tminSeconds = analysis_.fileTmin();
+  return plot;
 }
 
 void TInstrExamFrm2::drawKineticCurves() {
@@ -548,6 +608,7 @@ void TInstrExamFrm2::prepareSampleForm() {
     return;
   }
   storeResults_->setEnabled(true);
+  print_[SampleReport]->setEnabled(false);  // the chosen row belonged to the list being replaced
   form_[2]->setText(hospital_);
   form_[3]->clear();
   sampled_->setDateTime(*when);
@@ -569,6 +630,7 @@ void TInstrExamFrm2::chooseSample(int row) {
   form_[1]->setText(text(1));
   SetCell(resultTable_, 1, 1, text(4));
   SetCell(resultTable_, 1, 2, text(5));
+  print_[SampleReport]->setEnabled(true);
 }
 
 void TInstrExamFrm2::storeResults() {
@@ -607,6 +669,71 @@ void TInstrExamFrm2::stepTube(int delta) {
   applyToTube(std::clamp(chosenTube_ + delta, 1, kGridRows));
 }
 
-void TInstrExamFrm2::closeEvent(QCloseEvent* event) { QDialog::closeEvent(event); }
+void TInstrExamFrm2::done(int result) {
+  savePrintScales();
+  QDialog::done(result);
+}
+
+void TInstrExamFrm2::enablePrinting() {
+  print_[RunReport]->setEnabled(analysis_.hasRun());
+  print_[KineticSheet]->setEnabled(analysis_.hasRun());
+  print_[StandardSheet]->setEnabled(analysis_.canStoreCurve());
+}
+
+PageSource TInstrExamFrm2::runReportPages() const {
+  ProductRunReport report;
+  report.hospital = hospital_;
+  report.head = MakeRunReportHead(analysis_.head());
+  report.equation = analysis_.equationText();
+  report.correlation = analysis_.correlationText();
+  report.headers = GridHeadings(analysis_.item());
+  report.grid = analysis_.grid();
+  report.glucan = analysis_.item() == ProductItem::Glucan;
+  report.notes = notes_->toPlainText().split(QLatin1Char('\n'));
+  report.scalePercent = printScale_[ReportTabScale]->value();
+  return ProductRunReportPages(report);
+}
+
+PageSource TInstrExamFrm2::sampleReportPages() const {
+  const QString shown = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+  ProductSampleReport report;
+  report.siteName = hospital_;
+  report.lot = form_[0]->text();
+  report.sampleName = form_[1]->text();
+  report.hospital = form_[2]->text();
+  report.department = form_[3]->text();
+  report.sampledAt = sampled_->dateTime().toString(shown);
+  report.receivedAt = received_->dateTime().toString(shown);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c)
+      report.resultTable << (resultTable_->item(r, c) ? resultTable_->item(r, c)->text() : QString());
+  report.notes = notes_->toPlainText().split(QLatin1Char('\n'));
+  report.tester = form_[4]->text();
+  report.reviewer = form_[5]->text();
+  report.reviewDate = form_[6]->text();
+  report.scalePercent = printScale_[KineticTabScale]->value();
+  return ProductSampleReportPages(report);
+}
+
+PageSource TInstrExamFrm2::kineticSheetPages() const {
+  ProductKineticSheet sheet;
+  sheet.head = analysis_.head();
+  sheet.printedAt = Now();
+  sheet.ranges = ranges_;
+  for (int tube = 1; tube <= kGridRows; ++tube)
+    if (shown_[size_t(tube - 1)])
+      sheet.tubes.push_back({tube, IsExcluded(analysis_.grid()[size_t(tube - 1)]), analysis_.readings(tube)});
+  sheet.intervalSeconds = analysis_.intervalSeconds();
+  sheet.temperatures = analysis_.temperatures();
+  sheet.scalePercent = printScale_[KineticTabScale]->value();
+  return ProductKineticSheetPages(sheet);
+}
+
+PageSource TInstrExamFrm2::standardSheetPages() const {
+  const std::optional<StandardCurvePlot> plot = standardPlot();
+  if (!plot) return {};
+  return ProductStandardSheetPages({analysis_.head()[HeadField::TestDate], *plot, analysis_.equationText(),
+                                    analysis_.correlationText(), Now(), printScale_[CurveTabScale]->value()});
+}
 
 }  // namespace tubalyx::ui

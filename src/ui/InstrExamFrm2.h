@@ -10,9 +10,12 @@
 #include "base/DataPaths.h"
 #include "db/TestHeadListTable.h"
 #include "product/ProductAnalysis.h"
+#include "product/StandardCurvePicture.h"
+#include "report/PageSource.h"
 #include "report/ProductCurvePicture.h"
 
 class QButtonGroup;
+class QHBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -57,12 +60,18 @@ class TInstrExamFrm2 : public QDialog {
   QButtonGroup* itemGroup() const { return items_; }
   QSpinBox* thresholdBox() const { return threshold_; }
   QPushButton* thresholdButton() const { return thresholdOk_; }
+  // The four printed documents and the print scales ("比例%") they use.
+  enum Print { StandardSheet = 0, RunReport, SampleReport, KineticSheet };
+  QPushButton* printButton(Print which) const { return print_[size_t(which)]; }
+  QSpinBox* scaleBox(Tab tab) const;
+  QTableWidget* resultTable() const { return resultTable_; }
   // The run-list pop-up's commands on the current row: 0 分析, 1 删除.
   void runCommand(int which);
   bool curveShown(int tube) const { return shown_[size_t(tube - 1)]; }
+  // Closing by any way (button, tab, Escape) keeps the print scales.
+  void done(int result) override;
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
@@ -94,6 +103,15 @@ class TInstrExamFrm2 : public QDialog {
   void mapDoubleClicked(int row, int column);
   void stepTube(int delta);
   void applyToTube(int tube);
+  void loadPrintScales();
+  void savePrintScales();
+  void enablePrinting();
+  QHBoxLayout* printRow(Print which, const QString& caption, const QString& hint, int scaleLine);
+  std::optional<StandardCurvePlot> standardPlot() const;
+  PageSource runReportPages() const;
+  PageSource sampleReportPages() const;
+  PageSource kineticSheetPages() const;
+  PageSource standardSheetPages() const;
 
   Database& db_;
   DataPaths paths_;
@@ -133,6 +151,8 @@ class TInstrExamFrm2 : public QDialog {
   QSpinBox* threshold_ = nullptr;
   QPushButton* thresholdOk_ = nullptr;
   std::array<QSpinBox*, 4> scale_{};
+  std::array<QPushButton*, 4> print_{};
+  std::array<QSpinBox*, 3> printScale_{};  // tabs 试验数据, 分析报告, 动态曲线
 };
 
 }  // namespace tubalyx::ui

@@ -65,16 +65,17 @@ bool SavePagesAsPdf(const PageSource& source, Prompter& prompter, const QString&
   return false;
 }
 
-void OfferPrinting(QPushButton* button, PageSourceFactory pages, Prompter& prompter, QString pdfName) {
+void OfferPrinting(QPushButton* button, PageSourceFactory pages, Prompter& prompter, QString pdfName,
+                   QString notPrinted) {
   auto* menu = new QMenu(button);
   QAction* print = menu->addAction(PrinterAvailable() ? kPrintAction : kNoPrinterAction);
   print->setEnabled(PrinterAvailable());
   QAction* preview = menu->addAction(kPreviewAction);
   QAction* pdf = menu->addAction(kPdfAction);
   QWidget* parent = button->window();
-  QObject::connect(print, &QAction::triggered, button, [=] {
+  QObject::connect(print, &QAction::triggered, button, [=, &prompter] {
     const PageSource source = pages();
-    if (source.pageCount > 0) PrintPages(parent, source);
+    if (source.pageCount > 0 && !PrintPages(parent, source) && !notPrinted.isEmpty()) prompter.error(notPrinted);
   });
   QObject::connect(preview, &QAction::triggered, button, [=] {
     const PageSource source = pages();

@@ -26,8 +26,10 @@ inline const QString kPdfAction = QStringLiteral("保存为PDF...");
 using PageSourceFactory = std::function<PageSource()>;
 
 // Gives the button a menu with print, preview and save-as-PDF. Without a configured printer the
-// print entry says so and is disabled; preview and PDF still work.
-void OfferPrinting(QPushButton* button, PageSourceFactory pages, Prompter& prompter, QString pdfName);
+// print entry says so and is disabled; preview and PDF still work. `notPrinted`, when given, is
+// shown when the print dialog was cancelled or the printer took nothing.
+void OfferPrinting(QPushButton* button, PageSourceFactory pages, Prompter& prompter, QString pdfName,
+                   QString notPrinted = {});
 
 bool PrinterAvailable();
 // The system print dialog, then one print job per page. False when cancelled or nothing printed.

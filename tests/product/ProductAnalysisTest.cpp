@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "LogCapture.h"
 #include "QtPrinters.h"
 #include "AnalysisFixture.h"
@@ -229,6 +232,31 @@ TEST_F(ProductAnalysisTest, MissingFileIsToldNotCrashed) {
   EXPECT_FALSE(LoadProductRun(database.db(), folder.paths(), row, prompter));
   EXPECT_EQ(prompter.asked().size(), 1);
   EXPECT_TRUE(prompter.texts().first().endsWith("gone.dat不存在"));
+}
+
+TEST_F(ProductAnalysisTest, PlainCopyFollowsTheOpenedRunAndIsLeftAloneWhenUnchanged) {
+  const QString copy = folder.paths().inDatabaseFolder("Tubalyx.ini");
+  ProductHead other = fixture::Head();
+  other[0] = "2017-04-20_08:00:00";
+  const TestHeadRow first = fixture::WriteRun(database.db(), folder.paths());
+  const TestHeadRow second = fixture::WriteRun(database.db(), folder.paths(), fixture::Tubes(), other, "08:00:00");
+  auto open = [&](const TestHeadRow& row) { ASSERT_TRUE(LoadProductRun(database.db(), folder.paths(), row, prompter)); };
+  open(first);
+  const QStringList firstCopy = NarrowText::readLines(copy);
+  ASSERT_EQ(firstCopy.size(), 10 + 129 * 8);
+  EXPECT_EQ(firstCopy.first(), "2017-05-03_09:41:07");
+  EXPECT_EQ(firstCopy[10 + 8 * 8 + 1], "样品A");  // tube 9's name
+  const QDateTime longAgo(QDate(2017, 5, 3), QTime(12, 0));
+  {
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+  }
+  open(first);  // unchanged content: not written again
+  EXPECT_EQ(QFileInfo(copy).lastModified(), longAgo);
+  open(second);
+  EXPECT_EQ(NarrowText::readLines(copy).first(), "2017-04-20_08:00:00");
+  open(first);
+  EXPECT_EQ(NarrowText::readLines(copy), firstCopy);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "PrintedFileChecks.h"
 #include "QtPrinters.h"
 #include "clinical/ResultList.h"
 #include "report/PagedRendering.h"
@@ -20,8 +21,6 @@
 using namespace tubalyx;
 
 namespace {
-
-const QString kGoldenSheet = QStringLiteral(TUBALYX_SOURCE_DIR "/tests/data/report/result-sheet-50dpi.png");
 
 QList<CliniExamListRow> Results() {
   return {{{"姓名", "张三"}, {"稀释倍数", "10"}, {"实测值", "0.12 EU/mL"}, {"变异系数", "3.1"},
@@ -38,23 +37,6 @@ PageSource ListPages() {
 
 PageSource SheetPage() {
   return ResultSheetPages({"仁心医院检验报告单", MakeResultSheet(Results()[0], "2017-05-04 08:00:00"), {}, 150});
-}
-
-QString RunTool(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForFinished(60000) || process.exitCode() != 0)
-    return "failed: " + QString::fromUtf8(process.readAllStandardError());
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// Mean difference of the grey levels, 0 (same) to 255.
-double MeanDifference(const QImage& a, const QImage& b) {
-  const QImage ga = a.convertToFormat(QImage::Format_Grayscale8), gb = b.convertToFormat(QImage::Format_Grayscale8);
-  double sum = 0;
-  for (int y = 0; y < ga.height(); ++y)
-    for (int x = 0; x < ga.width(); ++x) sum += std::abs(ga.pixelColor(x, y).value() - gb.pixelColor(x, y).value());
-  return sum / (ga.width() * ga.height());
 }
 
 }  // namespace
@@ -86,16 +68,7 @@ TEST(PrintedFiles, APdfThatCannotBeWrittenIsReportedAndLeavesNothing) {
 }
 
 TEST(PrintedFiles, TheSheetPageLooksLikeItsReference) {
-  const QImage page = RenderPage(SheetPage(), 0, 50);
-  if (qEnvironmentVariableIsSet("TUBALYX_UPDATE_GOLDEN")) {
-    ASSERT_TRUE(page.save(kGoldenSheet));
-  }
-  const QImage reference(kGoldenSheet);
-  ASSERT_FALSE(reference.isNull()) << kGoldenSheet.toStdString();
-  ASSERT_EQ(page.size(), reference.size());
-  EXPECT_LT(MeanDifference(page, reference), 0.5);
-  // A different page differs clearly, so the tolerance is not blind.
-  EXPECT_GT(MeanDifference(RenderPage(ListPages(), 0, 50), reference), 1.5);
+  ExpectLooksLikeGolden(SheetPage(), "result-sheet-50dpi.png", ListPages());
 }
 
 TEST(PrintedFiles, TheWorkbookReadsBackCellByCell) {

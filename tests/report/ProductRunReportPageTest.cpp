@@ -19,7 +19,7 @@ GridRow Named(const QString& name, const QString& result = {}) {
 
 ProductRunReport Report(const AnalysisGridRows& grid, int scale = 100) {
   ProductRunReport report;
-  report.grid = &grid;
+  report.grid = grid;
   report.hospital = "某某医院";
   report.headers = {"管号", " 试管名称 ", "样品批号", "稀释/浓度", "标准内毒素EU/mL", "回收率％",
                     "达限时间", "平均时间", "变异系数CV％", "实测值EU/mL", " 参考浓度", " 检测结果"};
@@ -35,6 +35,7 @@ TEST(ProductRunReportPage, FortyTubesPrintTwoNumberedPagesWithoutExcludedLines) 
   DrawRunReport(canvas, Report(grid));
   const QStringList texts = canvas.callsOf("text");
   EXPECT_EQ(canvas.callsOf("page").size(), 1);
+  EXPECT_EQ(canvas.callsOf("line").first(), "line 310,980 2930,980");
   EXPECT_TRUE(texts.contains("text 2530,4350 第  1/2  页"));
   EXPECT_TRUE(texts.contains("text 2530,4350 第  2/2  页"));
   // Page 1: 31 valid rows (the excluded one leaves no line), the last at 1070 + 80 x 31.
@@ -60,6 +61,28 @@ TEST(ProductRunReportPage, ScaleMovesTheTableAndBlocksKeepTheirNumbers) {
   EXPECT_TRUE(texts.contains("text 4110,1687 <10.000 "));
   EXPECT_TRUE(texts.contains("text 4110,1762 pg/mL"));
   EXPECT_EQ(RunReportBlocks(grid), QList<int>({2}));
+
+  // A glucan limit from a file curve is in ng/mL: no "p", no printed result.
+  report.grid[70][G::Result] = "<0.010 ng/mL";
+  canvas.clear();
+  DrawRunReport(canvas, report);
+  EXPECT_EQ(canvas.callsOf("text").filter("0.010").size(), 0);
+  EXPECT_TRUE(canvas.callsOf("text").contains("text 690,1725 样品B"));
+}
+
+TEST(ProductRunReportPage, FurtherPagesFollowTheTablePagesAtTheReportScale) {
+  AnalysisGridRows grid{};
+  grid[0] = Named("样品A", "2.500 EU/mL ");
+  grid[40] = Named("样品B", "2.500 EU/mL ");
+  ProductRunReport report = Report(grid, 120);
+  report.furtherPages.push_back([](Canvas& canvas, int scale) { canvas.text({0, 0}, QString::number(scale)); });
+  const PageSource pages = ProductRunReportPages(report);
+  ASSERT_EQ(pages.pageCount, 3);
+  RecordingCanvas second, third;
+  pages.drawPage(1, second);
+  pages.drawPage(2, third);
+  EXPECT_TRUE(second.callsOf("text").contains("text 3036,5220 第  2/1  页"));  // two names: one page counted
+  EXPECT_EQ(third.calls(), QStringList({"text 0,0 120"}));
 }
 
 TEST(ProductRunReportPage, PageCountFollowsNamedRows) {

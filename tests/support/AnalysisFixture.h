@@ -64,9 +64,8 @@ inline ProductHead Head() {
   return {"2017-05-03_09:41:07", "张三", "LOT1", "0.125", "EC1", "W1", "22", "", "10", "405nm,Type: 12345"};
 }
 
-// Writes the file and its TestHeadList row; returns the row.
-inline TestHeadRow WriteRun(Database& db, const DataPaths& paths, const std::vector<Tube>& tubes = Tubes(),
-                            const ProductHead& head = Head(), const QString& startTime = "09:41:07") {
+// The raw-data file's lines of a run of these tubes (incubator at 37.0 and 37.1 °C).
+inline QStringList RunLines(const std::vector<Tube>& tubes = Tubes(), const ProductHead& head = Head()) {
   TubePlan plan;
   std::vector<std::vector<int>> readings(128);
   for (std::size_t i = 0; i < tubes.size(); ++i) {
@@ -78,8 +77,14 @@ inline TestHeadRow WriteRun(Database& db, const DataPaths& paths, const std::vec
   record.plan = &plan;
   record.readings = readings;
   record.temperatures = {"370", "371"};
+  return ProductDataLines(record);
+}
+
+// Writes the file and its TestHeadList row; returns the row.
+inline TestHeadRow WriteRun(Database& db, const DataPaths& paths, const std::vector<Tube>& tubes = Tubes(),
+                            const ProductHead& head = Head(), const QString& startTime = "09:41:07") {
   ProductDataFile file(paths, head[0].left(10), startTime);
-  file.write(ProductDataLines(record));
+  file.write(RunLines(tubes, head));
   TestHeadRow row;
   row.head = head;
   row.dataFilePath = paths.toStoredPath(file.path());

@@ -4,7 +4,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -23,6 +25,7 @@
 #include "log/TextLog.h"
 #include "ui/InstrExamFrm2.h"
 #include "ui/MergeStdFrm.h"
+#include "ui/PagePrinting.h"
 
 using namespace tubalyx;
 namespace G = GridColumn;
@@ -43,6 +46,12 @@ void ClickTab(QTabWidget* tabs, int index) {
 QString Text(QTableWidget* table, int row, int column) {
   const QTableWidgetItem* item = table->item(row, column);
   return item ? item->text() : QString();
+}
+
+QAction* MenuEntry(QPushButton* button, const QString& text) {
+  for (QAction* action : button->menu()->actions())
+    if (action->text() == text) return action;
+  return nullptr;
 }
 
 class InstrExamFrm2Test : public ::testing::Test {
@@ -73,7 +82,8 @@ TEST_F(InstrExamFrm2Test, OpenToggleStoreAndDelete) {
   ClickCell(window->runList(), 0, 0);
   EXPECT_EQ(Text(window->grid(), 8, G::Result), "2.500 EU/mL ");
   EXPECT_EQ(window->equationBox()->text(), "LgTg=2.8785-0.3333LgC");
-  EXPECT_EQ(window->headBox(9)->text(), "405");
+  EXPECT_EQ(window->headBox(8)->text(), "405");
+  EXPECT_EQ(window->headBox(9)->text(), "12345");  // 仪器编号
   EXPECT_TRUE(window->storeCurveButton()->isEnabled());
   EXPECT_EQ(Text(window->tubeMap(), 2, 0), "☆");   // tube 3
   EXPECT_EQ(Text(window->tubeMap(), 3, 1), "×");   // tube 20
@@ -141,6 +151,83 @@ TEST_F(InstrExamFrm2Test, LoadedCurveLocksTheToggle) {
   ClickCell(window->grid(), 2, G::Name, true);
   EXPECT_TRUE(prompter.wasTold(kToggleRefusedMessage));
   EXPECT_EQ(Text(window->grid(), 2, G::Name), "内毒素标准");
+}
+
+TEST_F(InstrExamFrm2Test, PrintButtonsFollowTheAnalysis) {
+  using W = ui::TInstrExamFrm2;
+  for (W::Print p : {W::StandardSheet, W::RunReport, W::SampleReport, W::KineticSheet})
+    EXPECT_FALSE(window->printButton(p)->isEnabled()) << p;
+  ClickCell(window->runList(), 0, 0);
+  EXPECT_TRUE(window->printButton(W::StandardSheet)->isEnabled());
+  EXPECT_TRUE(window->printButton(W::RunReport)->isEnabled());
+  EXPECT_TRUE(window->printButton(W::KineticSheet)->isEnabled());
+  EXPECT_FALSE(window->printButton(W::SampleReport)->isEnabled());
+
+  // The standard-curve sheet needs mean regression "是".
+  window->meanRegressionBox()->setFocus();
+  QTest::keyClick(window->meanRegressionBox(), Qt::Key_Down);
+  EXPECT_FALSE(window->printButton(W::StandardSheet)->isEnabled());
+  EXPECT_TRUE(window->printButton(W::RunReport)->isEnabled());
+  QTest::keyClick(window->meanRegressionBox(), Qt::Key_Up);
+  EXPECT_TRUE(window->printButton(W::StandardSheet)->isEnabled());
+
+  // The single-sample report once a sample was chosen; the chosen sample is what prints.
+  ClickTab(window->tabs(), W::SampleTab);
+  EXPECT_FALSE(window->printButton(W::SampleReport)->isEnabled());
+  ClickCell(window->sampleList(), 1, 1, true);
+  ASSERT_TRUE(window->printButton(W::SampleReport)->isEnabled());
+  EXPECT_EQ(Text(window->resultTable(), 1, 1), Text(window->sampleList(), 1, 4));
+  const QString pdf = folder.file("sample.pdf");
+  prompter.answerFiles({pdf});
+  MenuEntry(window->printButton(W::SampleReport), ui::kPdfAction)->trigger();
+  EXPECT_TRUE(QFileInfo::exists(pdf));
+  ClickTab(window->tabs(), W::CurveTab);
+  ClickTab(window->tabs(), W::SampleTab);  // the list is made again: choose again
+  EXPECT_FALSE(window->printButton(W::SampleReport)->isEnabled());
+
+  // A loaded curve file is no run curve: no standard-curve sheet, the report still prints.
+  ClickTab(window->tabs(), W::CurveTab);
+  const QString path = folder.paths().standardFolder() + "/LOT1_EC1_L.std";
+  ASSERT_TRUE(WriteCurveFile(path, window->analysis().curveFileHead(), *window->analysis().curve(),
+                             window->analysis().curvePoints()));
+  prompter.answerFiles({path});
+  QTest::mouseClick(window->loadCurveButton(), Qt::LeftButton);
+  EXPECT_FALSE(window->printButton(W::StandardSheet)->isEnabled());
+  EXPECT_TRUE(window->printButton(W::RunReport)->isEnabled());
+}
+
+TEST(InstrExamFrm2Scales, TheThreeBoxesComeFromAndGoBackToTheirLines) {
+  TempDataFolder folder;
+  folder.paths().createFolders();
+  ResultsDatabase database(folder.paths());
+  database.start();
+  ASSERT_TRUE(NarrowText::writeLines(folder.paths().printScaleFile(), {"110", "120", "130", "140", "150", "160"}));
+  ScriptedPrompter prompter;
+  using W = ui::TInstrExamFrm2;
+  W window(database.db(), folder.paths(), prompter);
+  window.show();
+  EXPECT_EQ(window.scaleBox(W::CurveTab)->value(), 110);
+  EXPECT_EQ(window.scaleBox(W::KineticTab)->value(), 120);
+  EXPECT_EQ(window.scaleBox(W::ReportTab)->value(), 130);
+  ClickTab(window.tabs(), W::ReportTab);
+  QSpinBox* report = window.scaleBox(W::ReportTab);
+  report->setFocus();
+  QTest::keyClick(report, Qt::Key_Up);  // one step of 10
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(NarrowText::readLines(folder.paths().printScaleFile()),
+            QStringList({"110", "120", "140", "140", "150", "160"}));
+}
+
+// The README's pictures of the analysis: runs only when TUBALYX_SCREENSHOT_DIR names their folder.
+TEST_F(InstrExamFrm2Test, Screenshots) {
+  const QString folderName = qEnvironmentVariable("TUBALYX_SCREENSHOT_DIR");
+  if (folderName.isEmpty()) GTEST_SKIP() << "TUBALYX_SCREENSHOT_DIR not set";
+  ClickCell(window->runList(), 0, 0);
+  ClickTab(window->tabs(), ui::TInstrExamFrm2::ReportTab);
+  EXPECT_TRUE(window->grab().save(folderName + "/product-analysis-report.png"));
+  ClickTab(window->tabs(), ui::TInstrExamFrm2::CurveTab);
+  EXPECT_TRUE(window->grab().save(folderName + "/product-standard-curve.png"));
 }
 
 TEST_F(InstrExamFrm2Test, ReturnTabCloses) {
