@@ -118,6 +118,19 @@ void BM_OpenAnalysisWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAnalysisWindow)->Unit(benchmark::kMillisecond);
 
+// The two parts of opening: the list of test times and the ids of every result.
+void BM_TestTimeList(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) benchmark::DoNotOptimize(LoadCliniExamTestTimes(f.results.db()));
+}
+BENCHMARK(BM_TestTimeList)->Unit(benchmark::kMillisecond);
+
+void BM_AllResultIds(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) benchmark::DoNotOptimize(LoadCliniExamIds(f.results.db(), {}, true));
+}
+BENCHMARK(BM_AllResultIds)->Unit(benchmark::kMillisecond);
+
 void BM_ChooseOneRun(benchmark::State& state) {
   Fixture& f = fixture();
   ClinicalAnalysis analysis(f.results.db(), f.paths, f.settings, f.prompter, "TEVO");
@@ -129,16 +142,14 @@ void BM_ChooseOneRun(benchmark::State& state) {
 }
 BENCHMARK(BM_ChooseOneRun)->Unit(benchmark::kMillisecond);
 
-// Every row of the run recalculated as the menu entry does it, one committed write each.
+// Every row of the run recalculated from one load of its file and written in one transaction.
 void BM_RecalculateWholeRun(benchmark::State& state) {
   Fixture& f = fixture();
   ClinicalAnalysis analysis(f.results.db(), f.paths, f.settings, f.prompter, "TEVO");
   analysis.chooseTestTime(f.run);
   for (auto _ : state) {
-    for (int i = 0; i < analysis.count(); ++i) {
-      analysis.setCurrent(i);
-      benchmark::DoNotOptimize(analysis.RecalculateRecord(f.settings));
-    }
+    const ClinicalAnalysis::RunRecalculation outcome = analysis.RecalculateRun(f.settings);
+    if (outcome.rewritten != kRunSize) state.SkipWithError("not every row was rewritten");
   }
   state.counters["results"] = analysis.count();
 }

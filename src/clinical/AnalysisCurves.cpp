@@ -7,16 +7,11 @@
 #include "clinical/CurveStore.h"
 #include "kinetics/NumberText.h"
 #include "base/Canvas.h"
+#include "base/CurveColours.h"
 
 namespace tubalyx {
 
 namespace {
-
-const QColor kMaroon{128, 0, 0};
-const QColor kSilver{192, 192, 192};
-const QColor kRed{255, 0, 0};
-const QString kFont = QStringLiteral("宋体");
-constexpr double kFontHeight = 12;
 
 constexpr double kLeft = 20;
 constexpr double kBottom = 500;
@@ -39,11 +34,11 @@ struct Scale {
 
 void DrawFrame(Canvas& canvas, const CurveRanges& r) {
   canvas.fillRect(QRectF(0, 0, kAnalysisPlotSize.width(), kAnalysisPlotSize.height()), kCurveBackground);
-  canvas.setFont(kFont, kFontHeight);
-  canvas.setPen(kMaroon);
+  canvas.setFont(kCurveFont, kCurveFontHeight);
+  canvas.setPen(kCurveAxisColour);
   canvas.line({kLeft, kBottom}, {kLeft, 5});
   canvas.line({kLeft, kBottom}, {725, kBottom});
-  canvas.setPen(kSilver);
+  canvas.setPen(kCurveGridColour);
   for (int k = 1; k <= 7; ++k) canvas.line({kLeft, kBottom - kStep * k}, {720, kBottom - kStep * k});
   for (int k = 0; k <= 10; ++k) canvas.line({kLeft + kStep * k, kBottom}, {kLeft + kStep * k, 10});
   canvas.setPen(Qt::black);
@@ -53,7 +48,7 @@ void DrawFrame(Canvas& canvas, const CurveRanges& r) {
     canvas.text({0, 493 - kStep * k}, FormatFixed(r.levelFrom + k * (r.levelTo - r.levelFrom) / 7.0, 1));
   canvas.text({25, 20}, QStringLiteral("RT%"));
   canvas.text({690, 485}, QStringLiteral("分钟"));
-  canvas.setPen(kRed);
+  canvas.setPen(kThresholdColour);
   if (r.levelTo <= r.levelFrom) return;
   for (int p : kThresholds) {
     const double y = std::round(kBottom - kHeight * (p - r.levelFrom) / (r.levelTo - r.levelFrom));

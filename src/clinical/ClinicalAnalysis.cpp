@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include "base/SiteSettings.h"
 #include "clinical/SiteSettingsFile.h"
@@ -23,6 +24,10 @@ namespace {
 const QString kTestTimeColumn = QStringLiteral("送检日期");
 
 qint64 IdOf(const CliniExamListRow& row) { return row.value("Clini_ID").toLongLong(); }
+
+CliniExamListRow ResultColumns(const Recalculation& outcome) {
+  return {{"平均时间", outcome.result.meanTime}, {"实测值", outcome.result.measured}, {"变异系数", outcome.result.cv}};
+}
 
 }  // namespace
 
@@ -70,10 +75,25 @@ void ClinicalAnalysis::select(const QString& testTime) {
     return;
   }
   ids_.clear();
-  for (const CliniExamListRow& row : LoadCliniExamList(db_, {{kTestTimeColumn, testTime, CliniExamListFilter::Match::Prefix}})) {
+  for (const CliniExamListRow& row : LoadCliniExamList(db_, runFilter())) {
     ids_ << IdOf(row);
     rows_.insert(IdOf(row), row);
   }
+}
+
+QList<CliniExamListFilter> ClinicalAnalysis::runFilter() const {
+  return {{kTestTimeColumn, testTime_, CliniExamListFilter::Match::Prefix}};
+}
+
+// The rows of the chosen run read again in one query: another workstation or the editor may
+// have changed them since. A row deleted meanwhile reads as empty.
+void ClinicalAnalysis::reloadRows() {
+  rows_.clear();
+  const QSet<qint64> selected(ids_.cbegin(), ids_.cend());
+  for (const CliniExamListRow& row : LoadCliniExamList(db_, runFilter()))
+    if (selected.contains(IdOf(row))) rows_.insert(IdOf(row), row);
+  for (qint64 id : ids_)
+    if (!rows_.contains(id)) rows_.insert(id, {});
 }
 
 CliniExamListRow ClinicalAnalysis::row(int index) const {
@@ -190,12 +210,35 @@ QString ClinicalAnalysis::RecalculateRecord(const SiteSettings& settings) {
     prompter_.error(outcome.message);
     return {};
   }
-  const CliniExamListRow values = {{"平均时间", outcome.result.meanTime},
-                                   {"实测值", outcome.result.measured},
-                                   {"变异系数", outcome.result.cv}};
-  UpdateCliniExamList(db_, id, values);
+  UpdateCliniExamList(db_, id, ResultColumns(outcome));
   rows_.remove(id);
   return {};
+}
+
+ClinicalAnalysis::RunRecalculation ClinicalAnalysis::RecalculateRun(const SiteSettings& settings) {
+  RunRecalculation outcome;
+  if (count() == 0 || !specific()) return outcome;
+  loadRunTable();
+  reloadRows();
+  const ClinicalConcentration concentration(curveSet_, settings, ErrorLogDiagnostics());
+  QList<QPair<qint64, CliniExamListRow>> writes;
+  for (const CliniExamListRow& row : selectionRows()) {
+    if (row.isEmpty()) continue;
+    const Recalculation recalculated = RecalculateRow(row, table_, concentration);
+    if (recalculated.status == Recalculation::Status::Done) writes.append({IdOf(row), ResultColumns(recalculated)});
+    if (recalculated.status == Recalculation::Status::NoRecord) ++outcome.unmatched;
+    if (recalculated.status == Recalculation::Status::Stopped) outcome.stopped << recalculated.message;
+  }
+  try {
+    outcome.rewritten = UpdateCliniExamListRows(db_, writes);
+  } catch (const SqliteError& e) {
+    outcome.failure = e.text();
+    AppendErrorLine(QStringLiteral("重新计算结果未能写入数据库：") + e.text());
+    return outcome;
+  }
+  for (const auto& [id, values] : writes)
+    for (auto it = values.cbegin(); it != values.cend(); ++it) rows_[id].insert(it.key(), it.value());
+  return outcome;
 }
 
 bool ClinicalAnalysis::showCurvePage() {

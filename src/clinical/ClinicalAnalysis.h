@@ -58,6 +58,16 @@ class ClinicalAnalysis {
   // Recalculates the current row with these settings and rewrites 平均时间, 实测值, 变异系数.
   // A row without a record stays as it was and the status text says so.
   QString RecalculateRecord(const SiteSettings& settings);
+  // Every row of the chosen run recalculated from one load of its raw-data file and rewritten in
+  // one transaction: all of them or none. Rows without their record, or whose recalculation
+  // stops, stay as they were and are counted.
+  struct RunRecalculation {
+    int rewritten = 0;
+    int unmatched = 0;
+    QStringList stopped;  // the message of every row whose recalculation stopped
+    QString failure;      // the database error when nothing could be written
+  };
+  RunRecalculation RecalculateRun(const SiteSettings& settings);
 
   // Curve page. Showing it needs a specific test time (else the warning; false).
   bool showCurvePage();
@@ -73,6 +83,8 @@ class ClinicalAnalysis {
 
  private:
   void select(const QString& testTime);
+  QList<CliniExamListFilter> runFilter() const;
+  void reloadRows();
   void prepareRunFile();
   bool archive(const QList<CliniExamListRow>& rows);
   QList<CliniExamListRow> selectionRows() const;

@@ -14,13 +14,6 @@ namespace tubalyx {
 
 namespace {
 
-const QColor kMaroon{128, 0, 0};
-const QColor kSilver{192, 192, 192};
-const QColor kRed{255, 0, 0};
-const QColor kBlue{0, 0, 255};
-const QString kFont = QStringLiteral("宋体");
-constexpr double kFontHeight = 12;
-
 constexpr double kLeft = 30;
 constexpr double kDivision = 66;
 constexpr double kGridRight = 690;
@@ -41,7 +34,7 @@ void Clear(Canvas& canvas, QSize size) {
 }
 
 void DrawThreshold(Canvas& canvas, double y, const QString& label) {
-  canvas.setPen(kRed);
+  canvas.setPen(kThresholdColour);
   canvas.line({kLeft, y}, {kGridRight, y});
   canvas.setPen(Qt::black);
   canvas.text({685, y - 6}, label);
@@ -53,11 +46,11 @@ QColor WellCurveColour(int well) { return TubeCurveColour(well); }
 
 void DrawCurveAxes(Canvas& canvas, double mpd) {
   Clear(canvas, kCurvePlotSize);
-  canvas.setFont(kFont, kFontHeight);
-  canvas.setPen(kMaroon);
+  canvas.setFont(kCurveFont, kCurveFontHeight);
+  canvas.setPen(kCurveAxisColour);
   canvas.line({kLeft, kPlotBottom}, {700, kPlotBottom});
   canvas.line({kLeft, kPlotBottom}, {kLeft, kPlotTop});
-  canvas.setPen(kSilver);
+  canvas.setPen(kCurveGridColour);
   for (int i = 1; i <= 7; ++i) canvas.line({kLeft, kPlotBottom - 70 * i}, {kGridRight, kPlotBottom - 70 * i});
   for (int j = 1; j <= kDivisions; ++j) canvas.line({kLeft + kDivision * j, kPlotBottom}, {kLeft + kDivision * j, kPlotTop});
   canvas.setPen(Qt::black);
@@ -100,21 +93,21 @@ void DrawShownCurves(Canvas& canvas, const ClinicalRun& run, const CurveChoice& 
 
 void DrawTemperatureStrip(Canvas& canvas, const QStringList& temperatures, double mpd) {
   Clear(canvas, kTemperatureStripSize);
-  canvas.setFont(kFont, kFontHeight);
-  canvas.setPen(kMaroon);
+  canvas.setFont(kCurveFont, kCurveFontHeight);
+  canvas.setPen(kCurveAxisColour);
   canvas.line({kLeft, 65}, {kLeft, 5});
   canvas.line({kLeft, 65}, {700, 65});
   canvas.setPen(Qt::white);
   canvas.line({kLeft, 35}, {kGridRight, 35});
   for (int i = 1; i <= kDivisions; ++i) canvas.line({kLeft + kDivision * i, 65}, {kLeft + kDivision * i, 10});
-  canvas.setPen(kRed);
+  canvas.setPen(kThresholdColour);
   canvas.line({kLeft, 25}, {kGridRight, 25});
   canvas.line({kLeft, 45}, {kGridRight, 45});
   canvas.setPen(Qt::black);
   canvas.text({15, 0}, QStringLiteral("℃"));
   canvas.text({5, 20}, QStringLiteral("37.5"));
   canvas.text({5, 40}, QStringLiteral("36.5"));
-  canvas.setPen(kBlue);
+  canvas.setPen(kTemperatureColour);
   QPointF last(kLeft, 35);
   for (int q = 1; q <= temperatures.size(); ++q) {
     const int tenths = ParseInteger(temperatures[q - 1]).value_or(370);

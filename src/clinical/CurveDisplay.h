@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <array>
 
+#include "base/CurveColours.h"
 #include "clinical/RunLength.h"
 
 namespace tubalyx {
@@ -17,7 +18,6 @@ class WellReadingTable;
 
 inline constexpr QSize kCurvePlotSize{729, 530};
 inline constexpr QSize kTemperatureStripSize{729, 70};
-inline const QColor kCurveBackground{236, 233, 216};
 // Minutes per grid division: the run length over ten divisions.
 inline constexpr double kMinutesPerDivision = kRunSeconds / 60.0 / 10;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/Canvas.h"
+#include "base/CurveColours.h"
 #include "report/PrintScale.h"
 
 namespace tubalyx {
@@ -11,7 +12,6 @@ namespace {
 
 constexpr double kSdStep = 35;
 constexpr double kDayStep = 24;
-const QColor kSilver(192, 192, 192);
 
 // Grid and points share their geometry between screen and paper; only the origin, the
 // scale, the pens and the labels differ.
@@ -49,13 +49,13 @@ void drawDayLines(Canvas& canvas, const ChartFrame& f, double labelDx) {
 QColor screenLineColour(int k) {
   if (k == 1 || k == 7) return Qt::red;
   if (k == 2 || k == 6) return QColor(255, 215, 0);
-  return kSilver;
+  return kCurveGridColour;
 }
 
 void drawScreenGrid(Canvas& canvas, const ChartFrame& f) {
   static const char* const labels[] = {"  -3sd", "  -2sd", "   -sd", "     x", "   +sd", "  +2sd", "  +3sd"};
-  canvas.setFont("宋体", 12);
-  canvas.setPen(kSilver, 1);
+  canvas.setFont(kCurveFont, kCurveFontHeight);
+  canvas.setPen(kCurveGridColour, 1);
   canvas.line({55, 320}, {55, 40});
   canvas.line({55, 320}, {775, 320});
   for (int k = 1; k <= 8; ++k) {
@@ -63,7 +63,7 @@ void drawScreenGrid(Canvas& canvas, const ChartFrame& f) {
     canvas.setPen(screenLineColour(k), wide ? 2 : 1);
     canvas.line({55, 320 - kSdStep * k}, {775, 320 - kSdStep * k});
   }
-  canvas.setPen(kSilver, 1);
+  canvas.setPen(kCurveGridColour, 1);
   drawDayLines(canvas, f, -5);
   canvas.setPen(Qt::black, 1);
   for (int k = 1; k <= 7; ++k) canvas.text({15, 313 - kSdStep * k}, labels[k - 1]);
@@ -72,7 +72,7 @@ void drawScreenGrid(Canvas& canvas, const ChartFrame& f) {
 
 void drawPrintGrid(Canvas& canvas, const ChartFrame& f) {
   static const char* const labels[] = {"-3sd", "-2sd", " -sd", "   x", " +sd", "+2sd", "+3sd"};
-  canvas.setFont("宋体", f.s(14));
+  canvas.setFont(kCurveFont, f.s(14));
   canvas.setPen(Qt::black, 1);
   canvas.line(f.at(115, 620), f.at(115, 340));
   canvas.line(f.at(115, 620), f.at(835, 620));
@@ -110,7 +110,7 @@ double QcPointY(double value, double target, double sd, double originY) {
 
 void DrawQcPicture(Canvas& canvas, const QcChartData& chart) {
   const ChartFrame frame{55, 320, {1, 1}};
-  canvas.fillRect({0, 0, kQcPictureWidth, kQcPictureHeight}, QColor(236, 233, 216));
+  canvas.fillRect({0, 0, kQcPictureWidth, kQcPictureHeight}, kCurveBackground);
   drawScreenGrid(canvas, frame);
   drawPoints(canvas, frame, chart);
 }

@@ -1,5 +1,6 @@
 #include "clinical/Recalculation.h"
 
+#include "kinetics/Dilution.h"
 #include "kinetics/NumberText.h"
 #include "kinetics/Scramblers.h"
 
@@ -24,9 +25,9 @@ Recalculation RecalculateRow(const CliniExamListRow& row, const RunTable& table,
   sample.tube = ParseInteger(row.value("试管编号").trimmed()).value_or(1);
   sample.tubes = {Readings::parse(table.field(record, RecordField::Readings1)),
                   Readings::parse(table.field(record, RecordField::Readings2)), Readings()};
-  const std::optional<int> dilution = ParseInteger(sample.dilution.trimmed());
-  if (!dilution) return Stopped(QStringLiteral("'%1' is not a valid integer value").arg(sample.dilution));
-  if (*dilution == 0) return Stopped(QStringLiteral("Division by zero"));
+  // Every value and bound is multiplied by the dilution: a refused one leaves the row as it is.
+  const std::optional<int> dilution = ParseDilution(sample.dilution);
+  if (!dilution) return Stopped(DilutionMessage(sample.dilution));
 
   const SampleMeasures m = MeasureSample(concentration, sample, row.value("仪器序列号"));
   const QString c94 = m.at.at(94).bare;

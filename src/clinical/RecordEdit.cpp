@@ -12,6 +12,7 @@
 #include "clinical/Recalculation.h"
 #include "db/CliniExamStdTable.h"
 #include "kinetics/AssayItems.h"
+#include "kinetics/Dilution.h"
 #include "kinetics/NumberText.h"
 #include "kinetics/Scramblers.h"
 #include "log/TextLog.h"
@@ -108,6 +109,11 @@ bool RecordEdit::save(const EditorFields& f) {
     if (f.instrument == QString::fromUtf8(instrument)) settings.lines[1] = QString::fromUtf8(factor);
   if (f.sampleKind.contains(QStringLiteral("血清")) && f.item.contains(kEndotoxinWord)) {
     prompter_.error(QStringLiteral("脂多糖项目不检测血清！"));
+    return false;
+  }
+  // A refused dilution would be stored beside a result it could never be recalculated with.
+  if (!ParseDilution(f.dilution)) {
+    prompter_.error(DilutionMessage(f.dilution));
     return false;
   }
   // Without its record the corrected row could never be tied to its readings again.

@@ -116,8 +116,13 @@ QList<qint64> LoadCliniExamIds(Database& db, const QList<CliniExamListFilter>& f
 }
 
 QStringList LoadCliniExamTestTimes(Database& db) {
+  // Steps from each test time to the next smaller one through the index on 送检日期: one seek
+  // per run instead of a pass over every result.
   Statement query = db.prepare(
-      "SELECT DISTINCT \"送检日期\" FROM CliniExamList WHERE \"送检日期\" <> '' ORDER BY \"送检日期\" DESC");
+      "WITH RECURSIVE times(t) AS (SELECT MAX(\"送检日期\") FROM CliniExamList UNION ALL "
+      "SELECT (SELECT MAX(\"送检日期\") FROM CliniExamList WHERE \"送检日期\" < times.t) FROM times "
+      "WHERE times.t IS NOT NULL) "
+      "SELECT t FROM times WHERE t IS NOT NULL AND t <> ''");
   QStringList times;
   while (query.step()) times << query.text(0);
   return times;
@@ -135,6 +140,14 @@ bool UpdateCliniExamList(Database& db, qint64 cliniId, const CliniExamListRow& v
   return db.run("UPDATE CliniExamList SET " + assignments.join(", ") +
                     QString(" WHERE Clini_ID = ?%1").arg(params.size()),
                 params) > 0;
+}
+
+int UpdateCliniExamListRows(Database& db, const QList<QPair<qint64, CliniExamListRow>>& rows) {
+  Transaction transaction(db);
+  int updated = 0;
+  for (const auto& [id, values] : rows) updated += UpdateCliniExamList(db, id, values) ? 1 : 0;
+  transaction.commit();
+  return updated;
 }
 
 bool DeleteCliniExamList(Database& db, qint64 cliniId) {

@@ -3,6 +3,7 @@
 // reader and writer uses the columns by their established names.
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 
 #include "db/Sqlite.h"
@@ -37,6 +38,9 @@ QList<qint64> LoadCliniExamIds(Database& db, const QList<CliniExamListFilter>& f
 QStringList LoadCliniExamTestTimes(Database& db);
 // Rewrites the named columns of the row with this Clini_ID; false when no such row exists.
 bool UpdateCliniExamList(Database& db, qint64 cliniId, const CliniExamListRow& values);
+// The same for several rows in one transaction: all of them or none. Rows no longer there are
+// skipped; returns how many were rewritten.
+int UpdateCliniExamListRows(Database& db, const QList<QPair<qint64, CliniExamListRow>>& rows);
 bool DeleteCliniExamList(Database& db, qint64 cliniId);
 // Empties the reading strings 数据串1 and 数据串2 of these rows, all or none. 数据串3 stays: it
 // is part of the key that ties a row to its raw-data record.

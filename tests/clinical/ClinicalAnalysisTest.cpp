@@ -16,6 +16,7 @@
 #include "clinical/TestTimeFiles.h"
 #include "db/CliniExamStdTable.h"
 #include "db/ResultsDatabase.h"
+#include "kinetics/Dilution.h"
 #include "log/TextLog.h"
 #include "report/RecordingCanvas.h"
 
@@ -164,6 +165,38 @@ TEST_F(ClinicalAnalysisTest, RowWithoutItsRecordStaysAsItWas) {
   EXPECT_EQ(stored(lost)["平均时间"], "1");
 }
 
+// The whole run from one load of its file in one transaction; rows that cannot be recalculated
+// stay as they were, and a write that fails half-way leaves every row as it was.
+TEST_F(ClinicalAnalysisTest, RecalculatingTheRunRewritesAllRowsOrNone) {
+  const qint64 first = storeResult("甲", Falling(450, 5, 300));
+  const qint64 second = storeResult("乙", Falling(450, 2.5, 300));
+  CliniExamListRow undiluted = ResultRow("丙", kEndotoxinItem, "血浆", "0");
+  ASSERT_TRUE(RawDataFile::appendRecords(runFile(), {RecordOf(undiluted, Falling(450, 5, 300), Falling(450, 5, 300))}));
+  const qint64 stopped = InsertCliniExamList(db(), undiluted);
+  const qint64 lost = InsertCliniExamList(db(), ResultRow("丁", kEndotoxinItem, "血浆", "1"));
+  auto analysis = openAnalysis();
+  analysis->chooseTestTime(kTestTime);
+
+  db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON CliniExamList WHEN OLD.\"姓名\" = '乙' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  ClinicalAnalysis::RunRecalculation outcome = analysis->RecalculateRun(settings);
+  EXPECT_NE(outcome.failure, "");
+  EXPECT_EQ(outcome.rewritten, 0);
+  EXPECT_EQ(stored(first)["实测值"], "old");
+
+  db().exec("DROP TRIGGER refuse");
+  outcome = analysis->RecalculateRun(settings);
+  EXPECT_EQ(outcome.failure, "");
+  EXPECT_EQ(outcome.rewritten, 2);
+  EXPECT_EQ(outcome.unmatched, 1);
+  EXPECT_EQ(outcome.stopped, QStringList{DilutionMessage("0")});
+  EXPECT_EQ(stored(first)["实测值"], "0.0300 EU/mL");
+  EXPECT_EQ(stored(second)["平均时间"], "1400");
+  EXPECT_EQ(analysis->row(1)["平均时间"], "1400");
+  for (qint64 id : {stopped, lost}) EXPECT_EQ(stored(id)["实测值"], "old");
+  EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.texts().join("|").toStdString();
+}
+
 TEST_F(ClinicalAnalysisTest, MenuEntriesNeedARun) {
   storeResult("甲", Falling(450, 5, 300));
   auto analysis = openAnalysis();
@@ -248,9 +281,18 @@ TEST_F(ClinicalAnalysisTest, EditorRefusals) {
   RecordEdit edit(db(), folder.paths(), settings, prompter, *analysis);
   edit.open();
   EditorFields fields = edit.shown();
+  const qint64 unchanged = QFileInfo(runFile()).size();
   fields.sampleKind = "血清";
   EXPECT_FALSE(edit.save(fields));
   EXPECT_EQ(prompter.texts(), QStringList{"脂多糖项目不检测血清！"});
+  // A dilution the recalculation would refuse is not stored beside the old result.
+  prompter.clear();
+  fields = edit.shown();
+  fields.dilution = "0";
+  EXPECT_FALSE(edit.save(fields));
+  EXPECT_EQ(prompter.texts(), QStringList{DilutionMessage("0")});
+  EXPECT_EQ(QFileInfo(runFile()).size(), unchanged);
+  EXPECT_EQ(LoadCliniExamList(db()).value(0)["稀释倍数"], "1");
 
   prompter.clear();
   analysis->setCurrent(1);

@@ -97,6 +97,8 @@ TEST(Recalculation, TableOfCases) {
       {"a dilution that is no whole number stops", lipo, "血浆", "1.5", Kinetic(lipo, 0.04, 0.03, 0.02), tube,
        S::Stopped, "", "", ""},
       {"a dilution of 0 stops", lipo, "血浆", "0", Kinetic(lipo, 0.04, 0.03, 0.02), tube, S::Stopped, "", "", ""},
+      {"a dilution above 100 000 stops", lipo, "血浆", "100001", Kinetic(lipo, 0.04, 0.03, 0.02), tube, S::Stopped,
+       "", "", ""},
       {"no curve for the lot stops", lipo, "血浆", "1", {}, tube, S::Stopped, "", "", ""},
   };
   for (const Case& c : cases) {
