@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <functional>
+#include <ostream>
 #include <memory>
 
 #include "SimulatedInstrument.h"
@@ -319,6 +320,8 @@ struct WalkUser {
   bool created = false;  // added to the user table before the start (not the default user)
 };
 
+void PrintTo(const WalkUser& user, std::ostream* out) { *out << user.name.toStdString(); }
+
 // A started program: data folder, main window built as the program builds it, shown, the
 // user logged in through the login controls.
 class Program {
@@ -426,7 +429,9 @@ TEST_P(MainWindowWalk, EveryWindowOpensWithItsCaptionAndClosesBackWithEscAndItsR
       StepRunner runner(&main, walk(entry, way));
       EXPECT_TRUE(runner.run(entry.acquisition ? kAcquisitionWalkMs : kWindowWalkMs)) << runner.failure().toStdString();
       EXPECT_TRUE(main.isVisible());
-      if (entry.acquisition) EXPECT_FALSE(main.session().controls().firstEnabled);  // one acquisition per run
+      if (entry.acquisition) {
+        EXPECT_FALSE(main.session().controls().firstEnabled);  // one acquisition per run
+      }
     }
   }
 }
