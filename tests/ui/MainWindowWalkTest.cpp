@@ -451,8 +451,12 @@ TEST_P(MainWindowWalk, TheProductReportButtonOpensNothing) {
   EXPECT_EQ(texts.value(0), "点击数据报告！");
 }
 
+// Every window is open to every user; the right only decides the page of the user window.
 INSTANTIATE_TEST_SUITE_P(Roles, MainWindowWalk,
-                         ::testing::Values(WalkUser{"TEVO", ResultsDatabase::defaultAdminPassword()}),
-                         [](const auto&) { return std::string("DefaultAdministrator"); });
+                         ::testing::Values(WalkUser{"TEVO", ResultsDatabase::defaultAdminPassword()},
+                                           WalkUser{"nurse", "pw", false, true}),
+                         [](const auto& info) {
+                           return std::string(info.param.isAdmin ? "DefaultAdministrator" : "NormalUser");
+                         });
 
 }  // namespace
