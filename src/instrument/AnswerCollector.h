@@ -21,7 +21,6 @@ class AnswerCollector {
   }
   // Everything received since the question.
   const QString& text() const { return text_; }
-  bool empty() const { return text_.isEmpty(); }
   // The received text cut after every "*": whole answers, oldest first, then whatever came
   // after the last "*" (an answer still coming, or one that has no "*").
   QStringList answers() const;

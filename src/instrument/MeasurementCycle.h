@@ -45,9 +45,9 @@ class MeasurementCycle final : public PollingMachine {
 
   // A new run: the cycle count and the answer-length reference start again.
   void resetRun();
-  // The installed modules found by the module scan: readings and presence answers must cover
-  // them all, so that the tail of a cut answer is never read as a whole one. 0: not known
-  // (any count).
+  // The installed modules found by the module scan: readings answers must cover them all, so
+  // that the tail of a cut answer is never read as a whole one, and a presence answer with a
+  // flag for each of their wells names every well. 0: not known (any count; 128 flags).
   void setInstalledModules(int modules) { installedModules_ = modules; }
 
   // A presence answer seen outside the cycle (the start handshake's): one with a flag for
