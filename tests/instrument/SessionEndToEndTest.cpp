@@ -16,9 +16,9 @@ namespace {
 
 constexpr double kScale = 0.05;  // 30 s of silence last 1.5 s
 
-// Silent twice for 50 s (longer than the 30 s after which a silence is told, with room for a
+// Silent twice for 80 s (longer than the 30 s after which a silence is told, with room for a
 // loaded machine that asks less than once a second), answering for a while in between. The
-// watch asks once a second, so its 80th question comes well after the first silence.
+// watch asks once a second, so its 120th question comes well after the first silence.
 const QString kTwoSilences = R"(
 [instrument]
 serial=RVD-1702-0318
@@ -26,12 +26,12 @@ serial=RVD-1702-0318
 kind=silent
 command=2
 from=3
-duration=50000
+duration=80000
 [fault.2]
 kind=silent
 command=2
-from=80
-duration=50000
+from=120
+duration=80000
 )";
 
 }  // namespace
