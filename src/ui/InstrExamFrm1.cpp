@@ -85,6 +85,20 @@ QSpinBox* Spin(int low, int high, int value) {
   return box;
 }
 
+// 浓度点数: a box left empty shows and means one level, not the value it had before.
+class LevelsBox final : public QSpinBox {
+ public:
+  LevelsBox() {
+    setRange(1, 9);
+    setValue(3);
+  }
+
+ protected:
+  void fixup(QString& input) const override {
+    if (input.trimmed().isEmpty()) input = QStringLiteral("1");
+  }
+};
+
 QLineEdit* LimitedBox(int length) {
   auto* box = new QLineEdit;
   box->setMaxLength(length);
@@ -252,7 +266,7 @@ QWidget* TInstrExamFrm1::buildFillPanel() {
   auto* standard = new QGroupBox(QStringLiteral("标准品"));
   auto* sg = new QGridLayout(standard);
   standardLotBox_ = LimitedBox(12);
-  levels_ = Spin(1, 9, 3);
+  levels_ = new LevelsBox;
   sg->addWidget(new QLabel(QStringLiteral("标准品批号")), 0, 0);
   sg->addWidget(standardLotBox_, 0, 1);
   sg->addWidget(new QLabel(QStringLiteral("首个浓度")), 0, 2);
@@ -312,6 +326,8 @@ QWidget* TInstrExamFrm1::buildPlanGrid() {
   planGrid_->setToolTip(QStringLiteral("右键弹出菜单！"));
   planGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(planGrid_, &QTableWidget::cellPressed, this, &TInstrExamFrm1::cellClicked);
+  // The header row stands before tube 1: pressing it starts the next fill from the first tube.
+  connect(planGrid_->horizontalHeader(), &QHeaderView::sectionPressed, this, [this] { startTube_->setValue(1); });
   connect(planGrid_, &QTableWidget::cellChanged, this, &TInstrExamFrm1::cellEdited);
   connect(planGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     const int row = planGrid_->rowAt(at.y());

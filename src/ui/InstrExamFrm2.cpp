@@ -479,6 +479,11 @@ void TInstrExamFrm2::openSelectedRun() {
     queryRuns();
     return;
   }
+  // The previous run leaves the window before this one is read: when its file cannot be read,
+  // nothing of the old run is left to be taken for this one, stored or printed.
+  analysis_.clear();
+  forgetSampleForm();
+  showAnalysis();
   const std::optional<LoadedProductRun> loaded = LoadProductRun(db_, paths_, *stored, prompter_);
   if (!loaded) return;
   analysis_.setThresholdPercent(threshold_->value());
@@ -510,8 +515,8 @@ void TInstrExamFrm2::showAnalysis() {
   reportEquation_->setText(analysis_.equationText());
   reportCorrelation_->setText(analysis_.correlationText());
   storeCurve_->setEnabled(analysis_.canStoreCurve());
-  meanRegression_->setEnabled(analysis_.curveSource() == CurveSource::Run);
-  for (QPushButton* b : displayButtons_) b->setEnabled(true);
+  meanRegression_->setEnabled(analysis_.hasRun() && analysis_.curveSource() == CurveSource::Run);
+  for (QPushButton* b : displayButtons_) b->setEnabled(analysis_.hasRun());
   enablePrinting();
   drawStandardCurve();
   drawKineticCurves();
@@ -568,9 +573,11 @@ void TInstrExamFrm2::showTubeMap() {
   }
 }
 
+// The headers name the item's standard and unit at once; the numbers follow at the next analysis.
 void TInstrExamFrm2::chooseItem(int item) {
   analysis_.setItem(ProductItem(item));
   threshold_->setValue(analysis_.thresholdPercent());
+  grid_->setHorizontalHeaderLabels(GridHeadings(analysis_.item()));
 }
 
 void TInstrExamFrm2::toggleRow(int row) {
@@ -629,6 +636,17 @@ void TInstrExamFrm2::prepareSampleForm() {
   }
 }
 
+// The sample list and the chosen sample belong to the run they were made from.
+void TInstrExamFrm2::forgetSampleForm() {
+  samples_->setRowCount(0);
+  form_[0]->clear();
+  form_[1]->clear();
+  SetCell(resultTable_, 1, 1, {});
+  SetCell(resultTable_, 1, 2, {});
+  storeResults_->setEnabled(false);
+  print_[SampleReport]->setEnabled(false);
+}
+
 void TInstrExamFrm2::chooseSample(int row) {
   auto text = [&](int column) { return samples_->item(row, column) ? samples_->item(row, column)->text() : QString(); };
   form_[0]->setText(text(2));
@@ -640,6 +658,7 @@ void TInstrExamFrm2::chooseSample(int row) {
 
 void TInstrExamFrm2::storeResults() {
   storeResults_->setEnabled(false);
+  if (!analysis_.hasRun()) return;
   const QString date = analysis_.head()[HeadField::TestDate];
   if (!StoreRunResults(db_, date, ReportRows(SampleRows(analysis_.grid()), date),
                        VerdictsForStorage(verdicts_->verdicts())))

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -178,6 +179,25 @@ TEST_F(InstrExamFrm1Test, RowMenuAndCellEditsChangeThePlan) {
   EXPECT_EQ(window->plan().row(5).lot, "LOT9");  // a "#" cannot be stored
   rowMenu(5, 3);  // 全部重填
   EXPECT_EQ(window->plan().namedRows(), 0);
+}
+
+// The header row stands before tube 1; a levels box left empty means a single level.
+TEST_F(InstrExamFrm1Test, HeaderPressStartsAtTubeOneAndAnEmptyLevelsBoxIsOneLevel) {
+  QApplication::setActiveWindow(window.get());
+  chooseKind(1);
+  click(window->fillButton());  // three levels, two parallels: tubes 1-6
+  ASSERT_EQ(window->startTubeBox()->value(), 7);
+  QHeaderView* header = window->planGrid()->horizontalHeader();
+  const QPoint nameHeading(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameHeading);
+  EXPECT_EQ(window->startTubeBox()->value(), 1);
+
+  rowMenu(1, 3);  // 全部重填
+  typeInto(window->levelsBox(), "");
+  click(window->fillButton());
+  EXPECT_EQ(window->levelsBox()->value(), 1);
+  EXPECT_EQ(window->plan().namedRows(), 2);
+  EXPECT_EQ(window->startTubeBox()->value(), 3);
 }
 
 TEST_F(InstrExamFrm1Test, TemplatesSaveAndLoadThroughTheButtons) {
