@@ -162,8 +162,8 @@ TInstrExamFrm1::TInstrExamFrm1(Database& db, const DataPaths& paths, RunState& s
   showPlan();
   connectSession();
   showRunState();
-  // Fits a 1366 × 768 screen with its title bar and task bar.
-  resize(1340, 700);
+  // Fits a 1366 × 768 screen with its frame and the task bar.
+  resize(1340, 680);
 }
 
 TInstrExamFrm1::~TInstrExamFrm1() { session_.close(); }
@@ -286,11 +286,14 @@ QWidget* TInstrExamFrm1::buildFillPanel() {
   mg->addWidget(sampleName_, 0, 1);
   mg->addWidget(new QLabel(QStringLiteral("样品批号")), 0, 2);
   mg->addWidget(sampleLot_, 0, 3);
+  // Two rows, the unit beside its number: a third row would make the window taller than the screen.
+  auto* dilution = new QHBoxLayout;
+  dilution->addWidget(numeric_[SampleDilution]);
+  dilution->addWidget(unit_);
   mg->addWidget(new QLabel(QStringLiteral("稀释倍数/浓度")), 1, 0);
-  mg->addWidget(numeric_[SampleDilution], 1, 1);
-  mg->addWidget(unit_, 1, 2);
-  mg->addWidget(new QLabel(QStringLiteral("加入标准品")), 2, 0);
-  mg->addWidget(numeric_[Spike], 2, 1);
+  mg->addLayout(dilution, 1, 1);
+  mg->addWidget(new QLabel(QStringLiteral("加入标准品")), 1, 2);
+  mg->addWidget(numeric_[Spike], 1, 3);
 
   auto* positive = new QGroupBox(QStringLiteral("阳性对照"));
   auto* pg = new QGridLayout(positive);

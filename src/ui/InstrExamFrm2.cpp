@@ -160,7 +160,8 @@ TInstrExamFrm2::TInstrExamFrm2(Database& db, const DataPaths& paths, Prompter& p
   queryRuns();
   drawStandardCurve();
   drawKineticCurves();
-  resize(1340, 740);
+  // Fits a 1366 × 768 screen with its frame and the task bar.
+  resize(1340, 680);
 }
 
 QHBoxLayout* TInstrExamFrm2::printRow(Print which, const QString& caption, const QString& hint, int scaleLine) {
@@ -384,6 +385,11 @@ QWidget* TInstrExamFrm2::buildKineticTab() {
   displayLayout->addWidget(previous_, 2, 0);
   displayLayout->addWidget(next_, 2, 1);
   right->addWidget(display);
+  right->addStretch();
+  layout->addLayout(right);
+  // The threshold, the scales and the print beside the map: stacked under it they would make
+  // the window taller than a 768-pixel screen.
+  auto* controls = new QVBoxLayout;
   auto* thresholdRow = new QHBoxLayout;
   threshold_ = Spin(85, 98, 95);
   thresholdOk_ = new QPushButton(QStringLiteral("确定"));
@@ -394,7 +400,7 @@ QWidget* TInstrExamFrm2::buildKineticTab() {
     analysis_.setThresholdPercent(threshold_->value());
     analyseAgain();
   });
-  right->addLayout(thresholdRow);
+  controls->addLayout(thresholdRow);
   auto* scaleGroup = new QGroupBox(QStringLiteral("坐标缩放控制"));
   auto* scaleLayout = new QGridLayout(scaleGroup);
   scale_ = {Spin(0, 1430, 0), Spin(10, 1440, 60), Spin(0, 100, 40), Spin(10, 110, 110)};
@@ -422,10 +428,10 @@ QWidget* TInstrExamFrm2::buildKineticTab() {
     for (int i = 0; i < 4; ++i) scale_[size_t(i)]->setValue(defaults[i]);
     applyScale();
   });
-  right->addWidget(scaleGroup);
-  right->addLayout(printRow(KineticSheet, QStringLiteral("打印曲线"), QStringLiteral("打印动态曲线"), KineticTabScale));
-  right->addStretch();
-  layout->addLayout(right);
+  controls->addWidget(scaleGroup);
+  controls->addLayout(printRow(KineticSheet, QStringLiteral("打印曲线"), QStringLiteral("打印动态曲线"), KineticTabScale));
+  controls->addStretch();
+  layout->addLayout(controls);
   return tab;
 }
 

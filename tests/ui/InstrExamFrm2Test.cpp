@@ -20,6 +20,7 @@
 
 #include "QtPrinters.h"
 #include "AnalysisFixture.h"
+#include "ScreenFit.h"
 #include "TempDataFolder.h"
 #include "base/NarrowText.h"
 #include "base/Prompter.h"
@@ -58,15 +59,6 @@ QAction* MenuEntry(QPushButton* button, const QString& text) {
   for (QAction* action : button->menu()->actions())
     if (action->text() == text) return action;
   return nullptr;
-}
-
-// The window fits a 1366 × 768 screen above a 40-pixel task bar with its frame: 8-pixel borders
-// and a 31-pixel title bar.
-void ExpectFitsTheScreen(QWidget* window, const char* shown) {
-  QCoreApplication::processEvents();
-  const QSize outer = window->size().expandedTo(window->minimumSizeHint()) + QSize(16, 39);
-  EXPECT_LE(outer.width(), 1366) << shown;
-  EXPECT_LE(outer.height(), 728) << shown;
 }
 
 class InstrExamFrm2Test : public ::testing::Test {
@@ -173,11 +165,15 @@ TEST_F(InstrExamFrm2Test, RunWithoutItsDataFileLeavesNothingOfThePreviousRun) {
 // The item names the standard and the unit in the report grid's headers as soon as it is chosen.
 TEST_F(InstrExamFrm2Test, ChoosingTheItemRelabelsTheGrid) {
   auto heading = [&](int column) { return window->grid()->horizontalHeaderItem(column)->text(); };
-  QTest::mouseClick(window->itemGroup()->button(2), Qt::LeftButton);  // 葡聚糖
+  auto choose = [&](int item) {
+    QAbstractButton* radio = window->itemGroup()->button(item);
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+  };
+  choose(2);  // 葡聚糖
   EXPECT_EQ(heading(G::Concentration), "标准葡聚糖ng/mL");
   EXPECT_EQ(heading(G::Measured), "实测值ng/mL");
   EXPECT_EQ(window->thresholdBox()->value(), 90);
-  QTest::mouseClick(window->itemGroup()->button(1), Qt::LeftButton);  // 脂多糖
+  choose(1);  // 脂多糖
   EXPECT_EQ(heading(G::Concentration), "标准脂多糖EU/mL");
   EXPECT_EQ(heading(G::Measured), "实测值EU/mL");
 }
@@ -320,7 +316,7 @@ TEST_F(InstrExamFrm2Test, EncryptAsksUnderTheTitleWarning) {
     QWidget* modal = QApplication::activeModalWidget();
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
       dialog->selectFile(path);
-      dialog->accept();
+      static_cast<QDialog*>(dialog)->accept();
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       seen << box->windowTitle() + "|" + box->text();
       QAbstractButton* no = box->button(QMessageBox::No);
