@@ -21,7 +21,6 @@ constexpr double kRowFont = 50;
 constexpr double kResultFont = 32;
 constexpr double kResultValueTop = -9, kResultUnitTop = 27;
 
-
 void DrawHead(ReportUnits& u, const ProductRunReport& r) {
   u.font(kHei, 100);
   u.text(330, 330, r.hospital);
