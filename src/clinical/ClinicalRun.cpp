@@ -32,7 +32,7 @@ constexpr int kRecordColumns[] = {
     TubeColumn::ReceiveTime, TubeColumn::SampleState, TubeColumn::Diagnosis};
 
 QString Marked(const QString& result, const RunSample& sample) {
-  return sample.measuredWithGaps ? result + QStringLiteral(" (") + kGapsNote + u')' : result;
+  return sample.measuredWithGaps ? result + QStringLiteral(" (") + kReadingsLostNote + u')' : result;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "clinical/RunLength.h"
 #include "clinical/WellReadingTable.h"
+#include "db/MissingReadings.h"
 #include "instrument/MeasurementCycle.h"
 #include "instrument/RunClient.h"
 #include "kinetics/Readings.h"
@@ -32,8 +33,6 @@ struct RunSample {
   bool measuredWithGaps = false;
 };
 
-// What the table and the stored row say of a sample measured with gaps.
-inline const QString kGapsNote = QStringLiteral("读数有缺失");
 // The result cell of a sample that waits for the instrument to come back.
 inline const QString kWaitingText = QStringLiteral("等待仪器");
 
