@@ -79,6 +79,8 @@ class ClinicalRun final : public RunClient {
   bool waitingForInstrument() const { return waiting_; }
 
   const WellReadingTable& well(int w) const { return wells_[w - 1]; }
+  // The well's sample has been stored and its tube not pulled since.
+  bool stored(int w) const { return w >= 1 && w <= kWellCount && stored_[w - 1]; }
   int readingCount(int w) const { return w >= 1 && w <= kWellCount ? wells_[w - 1].count() : 0; }
   std::array<int, kWellCount> readingCounts() const;
   int cycleCount() const { return cycleCount_; }
@@ -107,6 +109,7 @@ class ClinicalRun final : public RunClient {
   Prompter& prompter_;
   QString operatorName_;
   std::array<WellReadingTable, kWellCount> wells_;
+  std::array<bool, kWellCount> stored_{};
   QStringList temperatures_;
   QList<int> answerLengths_;
   int cycleCount_ = 0;

@@ -34,11 +34,12 @@ WellMarkers ComputeWellMarkers(const ClinicalRun& run, const TubeTable& table) {
     const QString& item = table.cell(w, TubeColumn::Item);
     const WellReadingTable& well = run.well(w);
     if (well.count() < 1) continue;
-    if (item.isEmpty()) {
-      // A stored sample's row loses its item and its readings read 0 until the tube is pulled.
-      if (well.at(1) == 0 && well.at(well.count()) == 0) markers.text[w - 1] = kStoredMarker;
+    // A stored sample's wells, glucan or lipopolysaccharide alike, until the tube is pulled.
+    if (run.stored(w)) {
+      markers.text[w - 1] = kStoredMarker;
       continue;
     }
+    if (item.isEmpty()) continue;
     QString marker = item.contains(kEndotoxinWord) ? QStringLiteral("L")
                      : item.contains(QStringLiteral("葡聚糖")) ? QStringLiteral("B")
                                                                : QString();

@@ -555,6 +555,7 @@ void TCliniExamFrm1::showFields() {
   qcPotency_->setText(f.qcPotency);
   sampleKind_->setCurrentText(f.sampleKind);
   doctor_->setCurrentText(f.doctor);
+  operator_->setCurrentText(f.operatorName);
   validity_->setText(f.validity);
   lot_->setText(f.lot);
   unitLabel_->setText(form_.unitLabel);
@@ -572,8 +573,18 @@ void TCliniExamFrm1::showTableRow(int row) {
       item = new QTableWidgetItem;
       tubeGrid_->setItem(row - 1, c, item);
     }
-    if (item->text() != table_.cell(row, c)) item->setText(table_.cell(row, c));
+    if (item->text() == table_.cell(row, c)) continue;
+    item->setText(table_.cell(row, c));
+    if (c == TubeColumn::Result) fitResultColumn(item);
   }
+}
+
+// A result with its missing-readings note is longer than the column's usual width: the column
+// grows to show it whole, and the cell's tip repeats it.
+void TCliniExamFrm1::fitResultColumn(QTableWidgetItem* item) {
+  item->setToolTip(item->text());
+  const int wanted = tubeGrid_->fontMetrics().horizontalAdvance(item->text()) + 12;
+  if (wanted > tubeGrid_->columnWidth(TubeColumn::Result)) tubeGrid_->setColumnWidth(TubeColumn::Result, wanted);
 }
 
 void TCliniExamFrm1::showTable() {
@@ -664,7 +675,7 @@ void TCliniExamFrm1::redraw() {
       const QString marker =
           column > 0 && row > 0 ? markers.text[WellAt(column, row) - 1] : cell->text();
       if (column > 0 && row > 0 && cell->text() != marker) cell->setText(marker);
-      cell->setBackground(WellCellColour(marker, column, row, form_.wellCount() > 0 ? form_.wellCount() : 32));
+      cell->setBackground(WellCellColour(marker, column, row, form_.wellCount()));
       cell->setForeground(marker.endsWith(QStringLiteral("**")) ? Qt::white : Qt::black);
     }
   }
