@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <optional>
 
 #include "base/SiteSettings.h"
 #include "clinical/SiteSettingsFile.h"
@@ -210,11 +211,15 @@ void ClinicalAnalysis::tellDatabaseFailure(const QString& what, const SqliteErro
 }
 
 QString ClinicalAnalysis::RecalculateRecord(const SiteSettings& settings) {
+  // The copy shown so far stays shown when the database cannot be read or written.
+  const qint64 id = ids_.value(current_);
+  const std::optional<CliniExamListRow> shown =
+      rows_.contains(id) ? std::optional<CliniExamListRow>(rows_.value(id)) : std::nullopt;
   try {
     return recalculateStored(settings);
   } catch (const SqliteError& e) {
     tellDatabaseFailure(QStringLiteral("重新计算的结果未能保存"), e);
-    rows_.remove(ids_.value(current_));
+    if (shown) rows_.insert(id, *shown);
     return {};
   }
 }

@@ -160,6 +160,7 @@ QWidget* TCliniExamFrm1::buildSetupSheet() {
   auto* params = new QGroupBox(QStringLiteral("实验参数"));
   auto* pf = new QFormLayout(params);
   operator_ = EditableList(10);
+  operator_->setObjectName(QStringLiteral("检验员"));
   testDate_ = TextBox(0, true);
   lipoLot_ = new QComboBox;
   lipoValidity_ = TextBox(0);
@@ -341,12 +342,17 @@ QWidget* TCliniExamFrm1::buildCurveSheet() {
   next_->setEnabled(false);
 
   auto* pictures = new QVBoxLayout;
-  pictures->addWidget(elapsedLabel_);
   pictures->addWidget(plot_);
   pictures->addWidget(strip_);
   pictures->addStretch();
+  // The elapsed time shown during a run shares a line with the choice's caption: the plot and
+  // the strip, and the well grid beside them, already take the whole height a small screen leaves.
   auto* side = new QVBoxLayout;
-  side->addWidget(new QLabel(QStringLiteral("动态曲线显示")));
+  auto* caption = new QHBoxLayout;
+  caption->addWidget(new QLabel(QStringLiteral("动态曲线显示")));
+  caption->addStretch();
+  caption->addWidget(elapsedLabel_);
+  side->addLayout(caption);
   side->addWidget(curveChoice_);
   auto* steps = new QHBoxLayout;
   steps->addWidget(previous_);

@@ -90,9 +90,12 @@ TCliniExamFrm2::TCliniExamFrm2(Database& db, const DataPaths& paths, SiteSetting
   tabs_->addTab(buildCurvePage(), QStringLiteral("动态曲线分析"));
   tabs_->addTab(new QWidget, QStringLiteral("返    回"));
   connect(tabs_, &QTabWidget::currentChanged, this, &TCliniExamFrm2::tabChosen);
+  // Narrow margins: the curve page's plot and range controls take nearly the height a small
+  // screen leaves.
   auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(tabs_);
-  resize(1080, 700);
+  resize(1080, 690);
 }
 
 TCliniExamFrm2::~TCliniExamFrm2() = default;
@@ -210,6 +213,7 @@ QWidget* TCliniExamFrm2::buildCurvePage() {
   left->addWidget(curves);
   left->addWidget(ranges);
   auto* layout = new QHBoxLayout(page);
+  layout->setContentsMargins(6, 6, 6, 6);
   layout->addLayout(left);
   layout->addLayout(side);
   return page;
