@@ -214,23 +214,23 @@ void TCliniExamFrm3::buildSheetGroup(QWidget* page) {
   Label(group, "报告日期", QRect(10, 236, 56, 22));
   reportDate_ = Box(group, QRect(68, 236, 160, 22));
   reportDate_->setReadOnly(true);
-  Label(group, kReadingsMissingColumn, QRect(234, 236, 56, 22));
-  missingReadings_ = Box(group, QRect(292, 236, 108, 22));
+  Label(group, kReadingsMissingColumn, QRect(10, 262, 56, 22));
+  missingReadings_ = Box(group, QRect(68, 262, 332, 22));
   missingReadings_->setObjectName(kReadingsMissingColumn);
   missingReadings_->setReadOnly(true);
 
-  resultTable_ = Placed(new QTableWidget(1, ResultTableHeader().size(), group), QRect(10, 264, 388, 56));
+  resultTable_ = Placed(new QTableWidget(1, ResultTableHeader().size(), group), QRect(10, 290, 388, 56));
   resultTable_->setHorizontalHeaderLabels(ResultTableHeader());
   resultTable_->verticalHeader()->hide();
   for (int c = 0; c < ResultTableHeader().size(); ++c) resultTable_->setColumnWidth(c, kResultTableWidths[c] * 388 / 640);
   resultTable_->setColumnHidden(4, true);
-  notes_ = Placed(new QPlainTextEdit(group), QRect(10, 326, 388, 120));
+  notes_ = Placed(new QPlainTextEdit(group), QRect(10, 352, 388, 120));
 
   QStringList captions;
   for (const SheetParticular& p : SheetParticulars()) captions << p.box;
   captions << kNotesBox << kTestDateBox;
   for (int i = 0; i < captions.size(); ++i) {
-    ticks_ << Placed(new QCheckBox(captions[i], group), QRect(10 + (i % 4) * 98, 452 + (i / 4) * 24, 96, 22));
+    ticks_ << Placed(new QCheckBox(captions[i], group), QRect(10 + (i % 4) * 98, 478 + (i / 4) * 24, 96, 22));
     ticks_.last()->setChecked(true);
   }
   printSheet_ = Button(group, "打印检验单", QRect(10, 584, 110, 28));

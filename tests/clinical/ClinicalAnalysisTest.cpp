@@ -421,6 +421,12 @@ TEST(CurveStore, DrawsOnlyCurvesOfSixteenPositiveReadings) {
   EXPECT_EQ(curveLines, 16);
   // A 100 % reading lies at y = 500 - (100 - 40)·490/70 = 80.
   EXPECT_TRUE(canvas.calls().contains("line 32,80 34,80")) << canvas.calls().join("\n").toStdString();
+  // The transmittance labels go on last, each on a patch of background: no line runs over them.
+  const QStringList calls = canvas.calls();
+  const int top = calls.indexOf("text 0,3 110.0");
+  ASSERT_GT(top, 0);
+  EXPECT_EQ(calls[top - 1], "fill 0,3 36x14 #ece9d8");
+  for (int i = top + 1; i < calls.size(); ++i) EXPECT_FALSE(calls[i].startsWith("line")) << calls[i].toStdString();
 }
 
 }  // namespace
