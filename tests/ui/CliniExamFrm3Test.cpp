@@ -196,6 +196,9 @@ TEST_F(CliniExamFrm3Test, SheetDatesAreWholeAndTheNoteIsShown) {
   auto window = open();
   EXPECT_TRUE(FitsSmallScreen(*window));
   chooseFilter(window->testTimeBox(), "2017-05-03");
+  QTest::mouseClick(window->grid()->viewport(), Qt::LeftButton, {},
+                    window->grid()->visualRect(window->grid()->model()->index(2, 0)).center());
+  EXPECT_TRUE(window->detailBox()->text().endsWith("；【读数缺失】读数缺失，需复检"));
   clickTab(window->pages(), 1);
   QComboBox* patient = nullptr;
   for (QComboBox* box : window->findChildren<QComboBox*>())
