@@ -176,6 +176,18 @@ TEST_F(CliniExamFrm1Test, FitsTheScreenOnEverySheetAndAbsentWellsAreGrey) {
   }
 }
 
+// A result with its missing-readings note is shown whole in the tube table, and the window
+// still fits the screen.
+TEST_F(CliniExamFrm1Test, ResultsWithTheirNoteAreShownWhole) {
+  startRun();
+  const QString noted = "0.0532 EU/mL (读数有缺失)";
+  window->table().setCell(1, TubeColumn::Result, noted);
+  ASSERT_TRUE(waitFor([&] { return gridText(1, TubeColumn::Result) == noted; }, 20000));
+  QTableWidget* grid = window->tubeGrid();
+  EXPECT_GT(grid->columnWidth(TubeColumn::Result), grid->fontMetrics().horizontalAdvance(noted));
+  EXPECT_TRUE(FitsSmallScreen(*window));
+}
+
 // 编辑标本信息 loads the row's operator into the 检验员 box with the rest of its sample.
 TEST_F(CliniExamFrm1Test, EditingARowLoadsItsOperator) {
   ASSERT_TRUE(waitFor([&] { return window->startButton()->isEnabled(); }, 30000));
