@@ -62,7 +62,9 @@ QColor WellCellColour(const QString& marker, int column, int row, int wellCount)
   if (m == QStringLiteral("B") || m == QStringLiteral("L") || m == kStoredMarker) return kNormalGreen;
   if (m == QStringLiteral("B*") || m == QStringLiteral("L*")) return Qt::red;
   if (m == QStringLiteral("B**") || m == QStringLiteral("L**")) return Qt::black;
-  if (column > wellCount / kGridRows) return buttonFace;
+  // A well the instrument does not have (none before the module scan; half a column with one
+  // module of eight).
+  if (WellAt(column, row) > wellCount) return buttonFace;
   return Qt::yellow;
 }
 

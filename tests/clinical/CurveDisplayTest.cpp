@@ -124,6 +124,9 @@ TEST_F(WellGridTest, MarkersAndColours) {
   EXPECT_EQ(WellCellColour("l*", 1, 3, 32), QColor(Qt::red));
   EXPECT_EQ(WellCellColour("", 2, 16, 32), QColor(Qt::yellow));
   EXPECT_EQ(WellCellColour("", 3, 1, 32), QColor(212, 208, 200));
+  EXPECT_EQ(WellCellColour("", 1, 1, 0), QColor(212, 208, 200));  // before the module scan
+  EXPECT_EQ(WellCellColour("", 1, 8, 8), QColor(Qt::yellow));      // one module: wells 1 to 8
+  EXPECT_EQ(WellCellColour("", 1, 9, 8), QColor(212, 208, 200));
   EXPECT_EQ(WellCellColour("B", 0, 1, 32), QColor(212, 208, 200));
   EXPECT_EQ(WellAt(GridColumnOf(40), GridRowOf(40)), 40);
   EXPECT_EQ(GridColumnOf(16), 1);
