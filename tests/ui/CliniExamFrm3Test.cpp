@@ -223,7 +223,6 @@ TEST_F(CliniExamFrm3Test, SheetDatesAreWholeAndTheNoteIsShown) {
   EXPECT_EQ(list->horizontalHeaderItem(10)->text(), "读数缺失");
   EXPECT_EQ(list->item(list->rowCount() - 1, 10)->text(), kRetestNote);
   EXPECT_TRUE(FitsSmallScreen(*window));
-  picture(window.get(), "clinical-report-sheet.png");
 }
 
 TEST_F(CliniExamFrm3Test, NameSearchSelectsTheTypedNameOnly) {
