@@ -181,7 +181,7 @@ void ClinicalRun::judge(const RunSample& sample) {
   const int p = sample.firstRow;
   const QString& parallel = table_.cell(p, TubeColumn::Parallel);
   const int rows = parallel == kPair ? 2 : parallel == kSingle ? 1 : 0;
-  // A stored sample's row keeps its result, whatever happens to the link, until it is refilled.
+  // A stored sample's row keeps its result, whatever happens to the link, until its tube is pulled.
   if (rows == 0 || stored_[p - 1]) return;
   const WellReadingTable& first = wells_[p - 1];
   const QString& item = table_.cell(p, TubeColumn::Item);
