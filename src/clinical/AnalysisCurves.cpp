@@ -44,8 +44,6 @@ void DrawFrame(Canvas& canvas, const CurveRanges& r) {
   canvas.setPen(Qt::black);
   for (int k = 0; k <= 10; ++k)
     canvas.text({15 + kStep * k, 505}, FormatFixed(r.timeFrom + k * (r.timeTo - r.timeFrom) / 10.0, 1));
-  for (int k = 0; k <= 7; ++k)
-    canvas.text({0, 493 - kStep * k}, FormatFixed(r.levelFrom + k * (r.levelTo - r.levelFrom) / 7.0, 1));
   canvas.text({25, 20}, QStringLiteral("RT%"));
   canvas.text({690, 485}, QStringLiteral("分钟"));
   canvas.setPen(kThresholdColour);
@@ -54,6 +52,19 @@ void DrawFrame(Canvas& canvas, const CurveRanges& r) {
     const double y = std::round(kBottom - kHeight * (p - r.levelFrom) / (r.levelTo - r.levelFrom));
     canvas.line({kLeft, y}, {720, y});
     canvas.text({720, y - 6}, QString::number(p) + QLatin1Char('%'));
+  }
+}
+
+// The transmittance labels are wider than the margin left of the axis: they go on last, each
+// on its own patch of background, so neither the axis, the grid nor a curve runs through them.
+void DrawLevelLabels(Canvas& canvas, const CurveRanges& r) {
+  constexpr double kLabelWidth = 36, kLabelHeight = 14;
+  canvas.setFont(kCurveFont, kCurveFontHeight);
+  canvas.setPen(Qt::black);
+  for (int k = 0; k <= 7; ++k) {
+    const QPointF at(0, 493 - kStep * k);
+    canvas.fillRect(QRectF(at, QSizeF(kLabelWidth, kLabelHeight)), kCurveBackground);
+    canvas.text(at, FormatFixed(r.levelFrom + k * (r.levelTo - r.levelFrom) / 7.0, 1));
   }
 }
 
@@ -102,7 +113,10 @@ QColor SlotCurveColour(int slot) {
 void DrawAnalysisCurves(Canvas& canvas, const CurveStore& store, const CurveRanges& ranges, bool labelled) {
   DrawFrame(canvas, ranges);
   // An empty range (the controls allow "from" equal to "to") has no scale to draw curves on.
-  if (ranges.timeTo <= ranges.timeFrom || ranges.levelTo <= ranges.levelFrom) return;
+  if (ranges.timeTo <= ranges.timeFrom || ranges.levelTo <= ranges.levelFrom) {
+    DrawLevelLabels(canvas, ranges);
+    return;
+  }
   const Scale scale{ranges};
   for (int slot = 1; slot <= CurveStore::kSlots; ++slot) {
     if (!store.visible(slot)) continue;
@@ -113,6 +127,7 @@ void DrawAnalysisCurves(Canvas& canvas, const CurveStore& store, const CurveRang
     if (labelled) canvas.text(*last + QPointF(-50, 10), store.label(result));
     if (store.abnormal(result)) canvas.text(*last - QPointF(30, 0), QStringLiteral("■"));
   }
+  DrawLevelLabels(canvas, ranges);
 }
 
 }  // namespace tubalyx

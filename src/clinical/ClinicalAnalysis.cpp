@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <optional>
 
 #include "base/SiteSettings.h"
 #include "clinical/SiteSettingsFile.h"
@@ -12,6 +13,7 @@
 #include "clinical/Recalculation.h"
 #include "clinical/TestTimeFiles.h"
 #include "db/CliniExamStdTable.h"
+#include "db/MissingReadings.h"
 #include "kinetics/ClinicalConcentration.h"
 #include "log/OperationLog.h"
 #include "log/TextLog.h"
@@ -40,6 +42,8 @@ QString ParticularsText(const CliniExamListRow& row) {
       {"；【仪器序列号】", "仪器序列号"}};
   QString text;
   for (const auto& [caption, column] : kParts) text += QString::fromUtf8(caption) + row.value(QString::fromUtf8(column));
+  const QString missing = row.value(kReadingsMissingColumn);
+  if (!missing.isEmpty()) text += QStringLiteral("；【读数缺失】") + missing;
   return text;
 }
 
@@ -180,7 +184,12 @@ bool ClinicalAnalysis::deleteCurrent() {
     return false;
   }
   const qint64 id = ids_[current_];
-  DeleteCliniExamList(db_, id);  // the raw-data record stays
+  try {
+    DeleteCliniExamList(db_, id);  // the raw-data record stays
+  } catch (const SqliteError& e) {
+    tellDatabaseFailure(QStringLiteral("记录未能删除"), e);
+    return false;
+  }
   ids_.removeAt(current_);
   rows_.remove(id);
   current_ = std::min(current_, int(ids_.size()) - 1);
@@ -195,7 +204,27 @@ QString ClinicalAnalysis::recalculateCurrent() {
   return {};
 }
 
+// The row stays as it was: the update is one statement, so a failed write changes nothing.
+void ClinicalAnalysis::tellDatabaseFailure(const QString& what, const SqliteError& e) const {
+  AppendErrorLine(what + QStringLiteral("：") + e.text());
+  prompter_.error(QStringLiteral("%1，数据库出错（%2），记录保持不变。").arg(what, e.text()));
+}
+
 QString ClinicalAnalysis::RecalculateRecord(const SiteSettings& settings) {
+  // The copy shown so far stays shown when the database cannot be read or written.
+  const qint64 id = ids_.value(current_);
+  const std::optional<CliniExamListRow> shown =
+      rows_.contains(id) ? std::optional<CliniExamListRow>(rows_.value(id)) : std::nullopt;
+  try {
+    return recalculateStored(settings);
+  } catch (const SqliteError& e) {
+    tellDatabaseFailure(QStringLiteral("重新计算的结果未能保存"), e);
+    if (shown) rows_.insert(id, *shown);
+    return {};
+  }
+}
+
+QString ClinicalAnalysis::recalculateStored(const SiteSettings& settings) {
   if (current_ < 0 || current_ >= count()) return {};
   loadRunTable();
   const qint64 id = ids_[current_];
@@ -241,12 +270,12 @@ ClinicalAnalysis::RunRecalculation ClinicalAnalysis::RecalculateRun(const SiteSe
   return outcome;
 }
 
-bool ClinicalAnalysis::showCurvePage() {
+bool ClinicalAnalysis::showCurvePage(const CurveRanges& ranges) {
   if (!specific()) {
     prompter_.warning(QStringLiteral("请选择需要分析的数据！"));
     return false;
   }
-  confirmRanges(ranges_);
+  confirmRanges(ranges);
   return true;
 }
 

@@ -20,6 +20,7 @@ namespace tubalyx {
 class Canvas;
 class Database;
 class Prompter;
+class SqliteError;
 struct SiteSettings;
 
 class ClinicalAnalysis {
@@ -50,13 +51,15 @@ class ClinicalAnalysis {
 
   // "编辑本行": true when the editor may open on the current row (else the error is told).
   bool mayEdit();
-  // "删除本行": asks, then deletes the current row. True when a row was deleted.
+  // "删除本行": asks, then deletes the current row. True when a row was deleted; a database
+  // failure is told with its reason and keeps the row.
   bool deleteCurrent();
   // "重新计算": re-reads the site settings, then recalculates the current row. Returns the text
   // for the status line ("" when there is nothing to say).
   QString recalculateCurrent();
   // Recalculates the current row with these settings and rewrites 平均时间, 实测值, 变异系数.
-  // A row without a record stays as it was and the status text says so.
+  // A row without a record stays as it was and the status text says so; a database failure is
+  // told with its reason and leaves the row as it was.
   QString RecalculateRecord(const SiteSettings& settings);
   // Every row of the chosen run recalculated from one load of its raw-data file and rewritten in
   // one transaction: all of them or none. Rows without their record, or whose recalculation
@@ -69,8 +72,9 @@ class ClinicalAnalysis {
   };
   RunRecalculation RecalculateRun(const SiteSettings& settings);
 
-  // Curve page. Showing it needs a specific test time (else the warning; false).
-  bool showCurvePage();
+  // Curve page. Showing it needs a specific test time (else the warning; false); it draws with
+  // the ranges the page's boxes hold.
+  bool showCurvePage(const CurveRanges& ranges);
   void confirmRanges(const CurveRanges& ranges);  // "确定"
   void restoreRanges();                           // "还原"
   void setCurveMode(CurveMode mode);
@@ -90,6 +94,8 @@ class ClinicalAnalysis {
   QList<CliniExamListRow> selectionRows() const;
   void loadRunTable();
   void log(const QString& text) const;
+  QString recalculateStored(const SiteSettings& settings);
+  void tellDatabaseFailure(const QString& what, const SqliteError& e) const;
 
   Database& db_;
   DataPaths paths_;

@@ -32,7 +32,7 @@ constexpr int kRecordColumns[] = {
     TubeColumn::ReceiveTime, TubeColumn::SampleState, TubeColumn::Diagnosis};
 
 QString Marked(const QString& result, const RunSample& sample) {
-  return sample.measuredWithGaps ? result + QStringLiteral(" (") + kGapsNote + u')' : result;
+  return sample.measuredWithGaps ? result + QStringLiteral(" (") + kReadingsLostNote + u')' : result;
 }
 
 }  // namespace
@@ -50,6 +50,7 @@ ClinicalRun::ClinicalRun(TubeTable& table, SampleJudge& judge, const Clock& cloc
 
 void ClinicalRun::start() {
   for (WellReadingTable& well : wells_) well.reset();
+  stored_.fill(false);
   temperatures_.clear();
   answerLengths_.clear();
   cycleCount_ = 0;
@@ -136,7 +137,10 @@ void ClinicalRun::cycleCompleted(const CycleData& cycle) {
   temperatures_.append(cycle.temperatureDigits);
   CycleData data = cycle;
   const PresenceChanges changes = ApplyPresenceFlags(data, readingCounts(), operatorName_);
-  for (int w : changes.pulled) wells_[w - 1].discardReadings();
+  for (int w : changes.pulled) {
+    wells_[w - 1].discardReadings();
+    stored_[w - 1] = false;
+  }
   for (int i = 0; i < kWellCount; ++i)
     if (data.readings[i] != 0) wells_[i].addReading(data.readings[i], kFullRunReadings);
 }
@@ -177,7 +181,8 @@ void ClinicalRun::judge(const RunSample& sample) {
   const int p = sample.firstRow;
   const QString& parallel = table_.cell(p, TubeColumn::Parallel);
   const int rows = parallel == kPair ? 2 : parallel == kSingle ? 1 : 0;
-  if (rows == 0) return;
+  // A stored sample's row keeps its result, whatever happens to the link, until its tube is pulled.
+  if (rows == 0 || stored_[p - 1]) return;
   const WellReadingTable& first = wells_[p - 1];
   const QString& item = table_.cell(p, TubeColumn::Item);
   const int itemSeconds = item == kGlucanItem ? kGlucanSeconds
@@ -210,7 +215,9 @@ void ClinicalRun::clearStored(const RunSample& sample, int rows) {
   for (int j = 0; j < rows; ++j) {
     const int r = sample.firstRow + j;
     for (int c = TubeColumn::Sex; c <= TubeColumn::Operator; ++c) table_.setCell(r, c, QString());
-    if (r <= kWellCount) wells_[r - 1].zeroReadings();
+    if (r > kWellCount) continue;
+    wells_[r - 1].zeroReadings();
+    stored_[r - 1] = true;
   }
 }
 

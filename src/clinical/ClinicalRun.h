@@ -11,6 +11,7 @@
 
 #include "clinical/RunLength.h"
 #include "clinical/WellReadingTable.h"
+#include "db/MissingReadings.h"
 #include "instrument/MeasurementCycle.h"
 #include "instrument/RunClient.h"
 #include "kinetics/Readings.h"
@@ -32,8 +33,6 @@ struct RunSample {
   bool measuredWithGaps = false;
 };
 
-// What the table and the stored row say of a sample measured with gaps.
-inline const QString kGapsNote = QStringLiteral("读数有缺失");
 // The result cell of a sample that waits for the instrument to come back.
 inline const QString kWaitingText = QStringLiteral("等待仪器");
 
@@ -80,6 +79,8 @@ class ClinicalRun final : public RunClient {
   bool waitingForInstrument() const { return waiting_; }
 
   const WellReadingTable& well(int w) const { return wells_[w - 1]; }
+  // The well's sample has been stored and its tube not pulled since.
+  bool stored(int w) const { return w >= 1 && w <= kWellCount && stored_[w - 1]; }
   int readingCount(int w) const { return w >= 1 && w <= kWellCount ? wells_[w - 1].count() : 0; }
   std::array<int, kWellCount> readingCounts() const;
   int cycleCount() const { return cycleCount_; }
@@ -108,6 +109,7 @@ class ClinicalRun final : public RunClient {
   Prompter& prompter_;
   QString operatorName_;
   std::array<WellReadingTable, kWellCount> wells_;
+  std::array<bool, kWellCount> stored_{};
   QStringList temperatures_;
   QList<int> answerLengths_;
   int cycleCount_ = 0;

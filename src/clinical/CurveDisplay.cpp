@@ -40,6 +40,33 @@ void DrawThreshold(Canvas& canvas, double y, const QString& label) {
   canvas.text({685, y - 6}, label);
 }
 
+// Draws the part of the segment a-b that lies inside the frame (between its top and the time
+// axis): a curve below 40 % leaves through the axis instead of running along it.
+void LineInsideFrame(Canvas& canvas, QPointF a, QPointF b) {
+  const auto inside = [](double y) { return y >= kPlotTop && y <= kPlotBottom; };
+  const auto crossing = [](QPointF from, QPointF to, double y) {
+    const double t = (y - from.y()) / (to.y() - from.y());
+    return QPointF(std::round(from.x() + t * (to.x() - from.x())), y);
+  };
+  const auto pullIn = [&](QPointF outside, QPointF other) {
+    return crossing(outside, other, outside.y() > kPlotBottom ? kPlotBottom : kPlotTop);
+  };
+  if (inside(a.y()) && inside(b.y())) {
+    canvas.line(a, b);
+    return;
+  }
+  if (!inside(a.y()) && !inside(b.y())) {
+    // Both ends outside: the segment can still pass through the frame from top to bottom.
+    if ((a.y() < kPlotTop) == (b.y() < kPlotTop)) return;
+    const QPointF top = crossing(a, b, kPlotTop), bottom = crossing(a, b, kPlotBottom);
+    canvas.line(top, bottom);
+    return;
+  }
+  if (!inside(a.y())) a = pullIn(a, b);
+  if (!inside(b.y())) b = pullIn(b, a);
+  if (a != b) canvas.line(a, b);  // not a point left where the curve only touches the frame
+}
+
 }  // namespace
 
 QColor WellCurveColour(int well) { return TubeCurveColour(well); }
@@ -76,12 +103,12 @@ void DrawWellCurve(Canvas& canvas, int well, const WellReadingTable& readings, b
   for (int k = kFirstDrawnReading; k <= n; ++k) {
     const double r = readings.at(k) / baseline;
     if (std::abs(r) < 1e-4) break;  // a zeroed reading ends the curve
-    // Kept inside the frame: below 40 % a curve would run over the time-axis labels.
-    const double y = std::clamp(std::round(LevelY(100 * r)), kPlotTop, kPlotBottom);
-    next = QPointF(std::round(TimeX(k * kReadingSeconds / 60.0, mpd)), y);
-    canvas.line(last, next);
+    next = QPointF(std::round(TimeX(k * kReadingSeconds / 60.0, mpd)), std::round(LevelY(100 * r)));
+    LineInsideFrame(canvas, last, next);
     last = next;
   }
+  // The number stays on the frame's edge when the curve ended outside it.
+  last.setY(std::clamp(last.y(), kPlotTop, kPlotBottom));
   if (labelled) canvas.text(well % 2 ? last : last - QPointF(10, 15), QString::number(well));
 }
 

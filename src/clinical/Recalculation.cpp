@@ -1,5 +1,6 @@
 #include "clinical/Recalculation.h"
 
+#include "db/MissingReadings.h"
 #include "kinetics/Dilution.h"
 #include "kinetics/NumberText.h"
 #include "kinetics/Scramblers.h"
@@ -14,6 +15,8 @@ Recalculation Stopped(const QString& message) { return {Recalculation::Status::S
 
 Recalculation RecalculateRow(const CliniExamListRow& row, const RunTable& table,
                              const ClinicalConcentration& concentration) {
+  // The readings around its onset were never measured: new curves cannot make a result of them.
+  if (NeedsRetest(row.value(kReadingsMissingColumn))) return Stopped(kRetestNotRecalculated);
   const int record = table.findRecord(RunTable::rowKey(row));
   if (record == 0) return {Recalculation::Status::NoRecord, {}, kNoMatchingRecord};
 

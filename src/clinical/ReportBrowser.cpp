@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/Prompter.h"
+#include "clinical/ClinicalAnalysis.h"
 
 namespace tubalyx {
 
@@ -55,14 +56,10 @@ QString ReportBrowser::openPatient(int row) {
   return name;
 }
 
+// The same particulars line as the analysis window's, the missing-readings note included.
 QString ReportBrowser::details(int row) const {
   if (row < 0 || row >= selection_.size()) return {};
-  const CliniExamListRow& r = selection_[row];
-  return "【姓名】" + r.value("姓名") + "；【科别】" + r.value("科别") + "；【住院号】" + r.value("住院号") +
-         "；【床号】" + r.value("床号") + "；【试管编号】" + r.value("试管编号") + "；【标本类型】" +
-         r.value("样品品种") + "；【送检医生】" + r.value("送检医生") + "；【送检日期】" + r.value("送检日期") +
-         "；【试剂批号】" + r.value("试剂批号") + "；【有效期】" + r.value("有效期") + "；【检验员】" +
-         r.value("检验员") + "；【Lis状态】" + r.value("LisFlag") + "；【仪器序列号】" + r.value("仪器序列号");
+  return ParticularsText(selection_[row]);
 }
 
 void ReportBrowser::pageChanged() { countTaken_ = selection_.size(); }

@@ -1,7 +1,8 @@
 #pragma once
-// The result list of the clinical report: one row of ten cells per stored result (running
-// number, name, dilution, value, unit, CV, item, judgement, lot, print mark) below a header
-// row, and the tables the printed list and the spreadsheet are made from.
+// The result list of the clinical report: one row of eleven cells per stored result (running
+// number, name, dilution, value, unit, CV, item, judgement, lot, print mark, missing-readings
+// note) below a header row, and the tables the printed list and the spreadsheet are made from.
+// A result that must be measured again has neither value nor judgement: only its note.
 #include <QList>
 #include <QStringList>
 
@@ -9,7 +10,9 @@
 
 namespace tubalyx {
 
-inline constexpr int kResultListColumns = 10;
+inline constexpr int kResultListColumns = 11;
+inline constexpr int kPrintMarkColumn = 9;
+inline constexpr int kMissingReadingsColumn = 10;
 inline constexpr int kResultsPerListPage = 32;
 // The printed list holds four pages; results beyond them are not printed (the window says so).
 inline constexpr int kPrintedListPages = 4;
@@ -31,9 +34,10 @@ class ResultList {
   const QStringList& unreadableNames() const { return unreadable_; }
   bool exceedsPrintedPages() const { return size() > kPrintedResultsMax; }
 
-  // Header and the first 128 results, columns 0 to 8 trimmed; a result marked "×" is empty.
+  // Header and the first 128 results, columns 0 to 8 trimmed; a result marked "×" is empty. A
+  // result with a missing-readings note carries it as a tenth cell.
   QList<QStringList> printTable() const;
-  // Header and every result, all ten columns, as the spreadsheet gets them.
+  // Header and every result, all eleven columns, as the spreadsheet gets them.
   QList<QStringList> cells() const;
 
  private:

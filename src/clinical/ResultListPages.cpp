@@ -11,6 +11,9 @@ namespace tubalyx {
 namespace {
 
 constexpr double kColumnX[] = {200, 400, 650, 900, 1150, 1700, 2000, 2400, 2700};
+// A missing-readings note goes between the unit and the CV, where eight characters fit.
+constexpr double kNoteX = 1300;
+constexpr int kPrintedColumns = 9;
 
 // A page is printed when any of its list rows shows a name, a dilution or a value.
 bool pageHasContent(const ResultList& list, int page) {
@@ -32,7 +35,9 @@ void drawTable(Canvas& canvas, const PrintScale& s, const QList<QStringList>& ro
   int line = 0;
   for (const QStringList& row : rows) {
     if (row.value(1).isEmpty()) continue;
-    for (int c = 0; c < row.size() && c < 9; ++c) canvas.text({s(kColumnX[c]), s(920 + 80 * line)}, row[c]);
+    const double y = s(920 + 80 * line);
+    for (int c = 0; c < row.size() && c < kPrintedColumns; ++c) canvas.text({s(kColumnX[c]), y}, row[c]);
+    if (row.size() > kPrintedColumns) canvas.text({s(kNoteX), y}, row[kPrintedColumns]);
     ++line;
   }
 }

@@ -1,6 +1,7 @@
 #include "clinical/ResultSheet.h"
 
 #include "clinical/ResultJudgement.h"
+#include "db/MissingReadings.h"
 
 namespace tubalyx {
 
@@ -21,9 +22,16 @@ const QStringList& ResultTableHeader() {
   return titles;
 }
 
+QString MissingReadingsLine(const ResultSheet& sheet) {
+  return sheet.missingReadings.isEmpty() ? QString() : QStringLiteral("注：") + sheet.missingReadings;
+}
+
 ResultSheet MakeResultSheet(const CliniExamListRow& row, const QString& reportDate) {
-  const QString value = row.value("实测值");
-  const Judgement judgement = JudgeResult(value);
+  const QString missing = row.value(kReadingsMissingColumn);
+  // A sample to be measured again is reported without value, unit or judgement.
+  const bool retest = NeedsRetest(missing);
+  const QString value = retest ? QString() : row.value("实测值");
+  const Judgement judgement = retest ? Judgement{} : JudgeResult(value);
   const ItemTexts texts = ItemTextsFor(row.value("检测项目"));
   ResultSheet sheet;
   sheet.row = row;
@@ -34,6 +42,7 @@ ResultSheet MakeResultSheet(const CliniExamListRow& row, const QString& reportDa
   sheet.receiver = row.value("接收者");
   sheet.receivedAt = row.value("接收时间");
   sheet.reportDate = reportDate;
+  sheet.missingReadings = missing;
   return sheet;
 }
 

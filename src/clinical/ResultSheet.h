@@ -29,9 +29,13 @@ struct ResultSheet {
   QString receiver;    // editable before printing
   QString receivedAt;  // editable before printing
   QString reportDate;  // "YYYY-MM-DD hh:nn:ss" when the window was activated
+  QString missingReadings;  // the row's missing-readings note, printed under the result
 
   QString testDate() const { return row.value("送检日期"); }
 };
+
+// The line printed under the result for a row with a missing-readings note ("" without one).
+QString MissingReadingsLine(const ResultSheet& sheet);
 
 const QStringList& ResultTableHeader();
 ResultSheet MakeResultSheet(const CliniExamListRow& row, const QString& reportDate);

@@ -25,6 +25,9 @@ void drawResultTable(Canvas& canvas, const PrintScale& s, const ResultSheet& she
     canvas.text({s(x[i]), s(780)}, sheet.resultCells.value(columns[i]));
   }
   canvas.line({s(140), s(760)}, {s(2960), s(760)});
+  // Printed whatever is ticked: a result resting on lost readings must never read as complete.
+  const QString note = MissingReadingsLine(sheet);
+  if (!note.isEmpty()) canvas.text({s(560), s(860)}, note);
 }
 
 void drawFooter(Canvas& canvas, const PrintScale& s, const ResultSheetPrint& print) {

@@ -2,6 +2,7 @@
 
 #include "base/DataPaths.h"
 #include "base/Prompter.h"
+#include "db/MissingReadings.h"
 #include "db/Sqlite.h"
 #include "log/TextLog.h"
 
@@ -61,11 +62,8 @@ CliniExamListRow SampleStore::tableRow(const RunSample& s, const SampleResult& r
       {"接收时间", ReceiveTime}, {"样本状态", SampleState}, {"诊断", Diagnosis}};
   CliniExamListRow row;
   for (const auto& [column, field] : kFromRecord) row.insert(QString::fromUtf8(column), s.record[field]);
-  if (s.measuredWithGaps) {
-    // Lost readings around the onset were carried over: the row says so beside the sample state.
-    const QString state = s.record[SampleState].trimmed();
-    row.insert(QStringLiteral("样本状态"), state.isEmpty() ? kGapsNote : state + u' ' + kGapsNote);
-  }
+  // Lost readings around the onset are told in a field of their own; 样本状态 stays as typed.
+  row.insert(kReadingsMissingColumn, s.measuredWithGaps ? kReadingsLostNote : QString());
   row.insert(QStringLiteral("送检日期"), testTime_);
   row.insert(QStringLiteral("平均时间"), result.meanTime);
   row.insert(QStringLiteral("实测值"), result.measured);

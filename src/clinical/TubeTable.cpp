@@ -73,6 +73,16 @@ bool TubeTable::tubeNotPulled(int row) const {
   return hooks_.readingCount && hooks_.readingCount(row) == kFullRunReadings;
 }
 
+// A well whose tube is being measured: its readings belong to the sample already on the row,
+// so the row is never given to another sample until the tube is pulled.
+bool TubeTable::tubeMeasured(int row) const {
+  return !tubeNotPulled(row) && hooks_.readingCount && hooks_.readingCount(row) > 0;
+}
+
+QString TubeTable::measuredTubeRefusal(int row) {
+  return QStringLiteral("第%1管已有读数，正在检测的试管不能重新填表！请拔管间隔10秒后再插入试管!").arg(row);
+}
+
 QStringList TubeTable::singleFillRefusals(int wells, int s, int n, const QString& key) const {
   QStringList refusals;
   const auto hasKey = [&] {
@@ -90,6 +100,8 @@ QStringList TubeTable::singleFillRefusals(int wells, int s, int n, const QString
   if (n == 2 && !isEmpty(s) && isEmpty(s + 1)) refusals << pairTaken;
   if (tubeNotPulled(s) || (n == 2 && tubeNotPulled(s + 1)))
     refusals << QStringLiteral("请拔管间隔10秒后再插入试管!");
+  for (int r = s; r < s + n; ++r)
+    if (tubeMeasured(r)) refusals << measuredTubeRefusal(r);
   return refusals;
 }
 
@@ -223,6 +235,10 @@ bool TubeTable::fillBatch(SetupForm& form) {
   for (int r = s; r < s + rowCount; ++r) {
     if (tubeNotPulled(r)) {
       prompter_.warning(QStringLiteral("请拔管间隔10秒后再插入试管!"));
+      return false;
+    }
+    if (tubeMeasured(r)) {
+      prompter_.warning(measuredTubeRefusal(r));
       return false;
     }
   }

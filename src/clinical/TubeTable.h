@@ -63,6 +63,8 @@ class TubeTable {
   bool refusesTypedText(SetupForm& form, bool batch);
   bool refusesLipoSampleKind(const SampleFields& fields);
   bool tubeNotPulled(int row) const;
+  bool tubeMeasured(int row) const;
+  static QString measuredTubeRefusal(int row);
   QStringList singleFillRefusals(int wells, int start, int parallel, const QString& key) const;
   Row sampleRow(const SampleFields& fields, const QString& name, int row) const;
   void writeSample(const SampleFields& fields, const QString& name, int firstRow);

@@ -34,11 +34,12 @@ WellMarkers ComputeWellMarkers(const ClinicalRun& run, const TubeTable& table) {
     const QString& item = table.cell(w, TubeColumn::Item);
     const WellReadingTable& well = run.well(w);
     if (well.count() < 1) continue;
-    if (item.isEmpty()) {
-      // A stored sample's row loses its item and its readings read 0 until the tube is pulled.
-      if (well.at(1) == 0 && well.at(well.count()) == 0) markers.text[w - 1] = kStoredMarker;
+    // A stored sample's wells, glucan or lipopolysaccharide alike, until the tube is pulled.
+    if (run.stored(w)) {
+      markers.text[w - 1] = kStoredMarker;
       continue;
     }
+    if (item.isEmpty()) continue;
     QString marker = item.contains(kEndotoxinWord) ? QStringLiteral("L")
                      : item.contains(QStringLiteral("葡聚糖")) ? QStringLiteral("B")
                                                                : QString();
@@ -61,7 +62,9 @@ QColor WellCellColour(const QString& marker, int column, int row, int wellCount)
   if (m == QStringLiteral("B") || m == QStringLiteral("L") || m == kStoredMarker) return kNormalGreen;
   if (m == QStringLiteral("B*") || m == QStringLiteral("L*")) return Qt::red;
   if (m == QStringLiteral("B**") || m == QStringLiteral("L**")) return Qt::black;
-  if (column > wellCount / kGridRows) return buttonFace;
+  // A well the instrument does not have (none before the module scan; half a column with one
+  // module of eight).
+  if (WellAt(column, row) > wellCount) return buttonFace;
   return Qt::yellow;
 }
 

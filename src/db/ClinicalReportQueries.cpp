@@ -1,5 +1,7 @@
 #include "db/ClinicalReportQueries.h"
 
+#include "db/MissingReadings.h"
+
 namespace tubalyx {
 
 namespace {
@@ -20,6 +22,8 @@ class Conditions {
     add(quoteName(column) + " >= ?" + next(value) + " AND " + quoteName(column) + " < ?" + next(upper));
   }
   void equal(const QString& column, const QString& value) { add(quoteName(column) + " = ?" + next(value)); }
+  // Rows with a result: a sample to be measured again has no value to plot or count.
+  void reportable() { add("IFNULL(" + quoteName(kReadingsMissingColumn) + ", '') <> ?" + next(kRetestNote)); }
   void contains(const QString& column, const QString& value) {
     add(quoteName(column) + " LIKE ?" + next("%" + EscapeLike(value) + "%") + " ESCAPE '\\'");
   }
@@ -122,6 +126,7 @@ QStringList DistinctReportValues(Database& db, const QString& column) {
 QList<CliniExamListRow> SelectItemRows(Database& db, const QString& item) {
   Conditions where;
   where.contains("检测项目", item);
+  where.reportable();
   return readRows(db, kSelectAll + where.where() + " ORDER BY 送检日期 DESC", where.values());
 }
 
@@ -129,6 +134,7 @@ QList<CliniExamListRow> SelectItemRowsFrom(Database& db, const QString& item, co
   Conditions where;
   where.contains("检测项目", item);
   where.prefix("送检日期", datePrefix);
+  where.reportable();
   return readRows(db, kSelectAll + where.where() + " ORDER BY Clini_ID", where.values());
 }
 
@@ -139,6 +145,7 @@ QList<CliniExamListRow> SelectQualityControlRows(Database& db, const QString& it
   where.prefix("送检日期", datePrefix);
   where.contains("检测项目", item);
   where.contains("姓名", kPositiveControlName);
+  where.reportable();
   return readRows(db, kSelectAll + where.where() + " ORDER BY Clini_ID", where.values());
 }
 

@@ -33,7 +33,8 @@ QStringList DistinctTestTimes(Database& db);
 // Every distinct non-empty value of 检验员 or 检测项目 (other columns are refused).
 QStringList DistinctReportValues(Database& db, const QString& column);
 
-// Quality control: rows of an item (检测项目 contains it), newest 送检日期 first.
+// Quality control (rows of samples to be measured again are left out, having no value):
+// rows of an item (检测项目 contains it), newest 送检日期 first.
 QList<CliniExamListRow> SelectItemRows(Database& db, const QString& item);
 // Rows of an item whose 送检日期 begins with `datePrefix` (callers narrow to the exact month).
 QList<CliniExamListRow> SelectItemRowsFrom(Database& db, const QString& item, const QString& datePrefix);

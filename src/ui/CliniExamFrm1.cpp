@@ -160,6 +160,7 @@ QWidget* TCliniExamFrm1::buildSetupSheet() {
   auto* params = new QGroupBox(QStringLiteral("实验参数"));
   auto* pf = new QFormLayout(params);
   operator_ = EditableList(10);
+  operator_->setObjectName(QStringLiteral("检验员"));
   testDate_ = TextBox(0, true);
   lipoLot_ = new QComboBox;
   lipoValidity_ = TextBox(0);
@@ -341,12 +342,17 @@ QWidget* TCliniExamFrm1::buildCurveSheet() {
   next_->setEnabled(false);
 
   auto* pictures = new QVBoxLayout;
-  pictures->addWidget(elapsedLabel_);
   pictures->addWidget(plot_);
   pictures->addWidget(strip_);
   pictures->addStretch();
+  // The elapsed time shown during a run shares a line with the choice's caption: the plot and
+  // the strip, and the well grid beside them, already take the whole height a small screen leaves.
   auto* side = new QVBoxLayout;
-  side->addWidget(new QLabel(QStringLiteral("动态曲线显示")));
+  auto* caption = new QHBoxLayout;
+  caption->addWidget(new QLabel(QStringLiteral("动态曲线显示")));
+  caption->addStretch();
+  caption->addWidget(elapsedLabel_);
+  side->addLayout(caption);
   side->addWidget(curveChoice_);
   auto* steps = new QHBoxLayout;
   steps->addWidget(previous_);
@@ -555,6 +561,7 @@ void TCliniExamFrm1::showFields() {
   qcPotency_->setText(f.qcPotency);
   sampleKind_->setCurrentText(f.sampleKind);
   doctor_->setCurrentText(f.doctor);
+  operator_->setCurrentText(f.operatorName);
   validity_->setText(f.validity);
   lot_->setText(f.lot);
   unitLabel_->setText(form_.unitLabel);
@@ -572,8 +579,18 @@ void TCliniExamFrm1::showTableRow(int row) {
       item = new QTableWidgetItem;
       tubeGrid_->setItem(row - 1, c, item);
     }
-    if (item->text() != table_.cell(row, c)) item->setText(table_.cell(row, c));
+    if (item->text() == table_.cell(row, c)) continue;
+    item->setText(table_.cell(row, c));
+    if (c == TubeColumn::Result) fitResultColumn(item);
   }
+}
+
+// A result with its missing-readings note is longer than the column's usual width: the column
+// grows to show it whole, and the cell's tip repeats it.
+void TCliniExamFrm1::fitResultColumn(QTableWidgetItem* item) {
+  item->setToolTip(item->text());
+  const int wanted = tubeGrid_->fontMetrics().horizontalAdvance(item->text()) + 12;
+  if (wanted > tubeGrid_->columnWidth(TubeColumn::Result)) tubeGrid_->setColumnWidth(TubeColumn::Result, wanted);
 }
 
 void TCliniExamFrm1::showTable() {
@@ -664,7 +681,7 @@ void TCliniExamFrm1::redraw() {
       const QString marker =
           column > 0 && row > 0 ? markers.text[WellAt(column, row) - 1] : cell->text();
       if (column > 0 && row > 0 && cell->text() != marker) cell->setText(marker);
-      cell->setBackground(WellCellColour(marker, column, row, form_.wellCount() > 0 ? form_.wellCount() : 32));
+      cell->setBackground(WellCellColour(marker, column, row, form_.wellCount()));
       cell->setForeground(marker.endsWith(QStringLiteral("**")) ? Qt::white : Qt::black);
     }
   }

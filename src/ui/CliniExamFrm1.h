@@ -28,6 +28,7 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 class QTimeEdit;
 
 namespace tubalyx {
@@ -97,6 +98,7 @@ class TCliniExamFrm1 : public QDialog {
   void showFields();
   void showTable();
   void showTableRow(int row);
+  void fitResultColumn(QTableWidgetItem* item);
   void setFillEnabled(bool enabled);
   void connectSession();
   void showRunState();

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "base/SiteSettings.h"
+#include "db/Sqlite.h"
 #include "report/PainterCanvas.h"
 #include "ui/EditCliniDataFrm.h"
 
@@ -38,7 +39,8 @@ struct GridColumn {
 
 const GridColumn kGridColumns[] = {{"姓名", "姓名", 181},         {"性别", "性别", 40},         {"年龄", "年龄", 40},
                                    {"病历号", "病历号", 130},     {"样品批号", "标本编号", 130}, {"稀释倍数", "稀释倍数", 60},
-                                   {"检测项目", "检测项目", 140}, {"实测值", "实测值", 120},     {"变异系数", "变异系数", 60}};
+                                   {"检测项目", "检测项目", 140}, {"实测值", "实测值", 120},     {"变异系数", "变异系数", 60},
+                                   {"读数缺失", "读数缺失", 120}};
 constexpr int kGridColumnCount = int(std::size(kGridColumns));
 
 const QString kFirstDetails = QStringLiteral("上表单击显示详细信息。");
@@ -53,7 +55,11 @@ class ResultGridModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kGridColumnCount; }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return analysis_.row(index.row()).value(QString::fromUtf8(kGridColumns[index.column()].column));
+    try {
+      return analysis_.row(index.row()).value(QString::fromUtf8(kGridColumns[index.column()].column));
+    } catch (const SqliteError&) {
+      return {};  // a database that cannot be read shows an empty cell; the action that failed said why
+    }
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (role != Qt::DisplayRole) return {};
@@ -84,9 +90,12 @@ TCliniExamFrm2::TCliniExamFrm2(Database& db, const DataPaths& paths, SiteSetting
   tabs_->addTab(buildCurvePage(), QStringLiteral("动态曲线分析"));
   tabs_->addTab(new QWidget, QStringLiteral("返    回"));
   connect(tabs_, &QTabWidget::currentChanged, this, &TCliniExamFrm2::tabChosen);
+  // Narrow margins: the curve page's plot and range controls take nearly the height a small
+  // screen leaves.
   auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(tabs_);
-  resize(1080, 700);
+  resize(1080, 690);
 }
 
 TCliniExamFrm2::~TCliniExamFrm2() = default;
@@ -204,6 +213,7 @@ QWidget* TCliniExamFrm2::buildCurvePage() {
   left->addWidget(curves);
   left->addWidget(ranges);
   auto* layout = new QHBoxLayout(page);
+  layout->setContentsMargins(6, 6, 6, 6);
   layout->addLayout(left);
   layout->addLayout(side);
   return page;
@@ -285,7 +295,7 @@ void TCliniExamFrm2::tabChosen(int index) {
     return;
   }
   if (index != 1) return;
-  if (!analysis_.showCurvePage()) {
+  if (!analysis_.showCurvePage(boxRanges())) {
     tabs_->setCurrentIndex(0);
     return;
   }
@@ -293,8 +303,12 @@ void TCliniExamFrm2::tabChosen(int index) {
   showCurves();
 }
 
+CurveRanges TCliniExamFrm2::boxRanges() const {
+  return {timeFrom_->value(), timeTo_->value(), levelFrom_->value(), levelTo_->value()};
+}
+
 void TCliniExamFrm2::confirmRanges() {
-  analysis_.confirmRanges({timeFrom_->value(), timeTo_->value(), levelFrom_->value(), levelTo_->value()});
+  analysis_.confirmRanges(boxRanges());
   modes_->button(0)->setChecked(true);
   showCurves();
 }

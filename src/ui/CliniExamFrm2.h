@@ -52,6 +52,7 @@ class TCliniExamFrm2 : public QDialog {
   void deleteRow();
   void recalculateRow();
   void tabChosen(int index);
+  CurveRanges boxRanges() const;
   void confirmRanges();
   void restoreRanges();
   void modeChosen(int mode);

@@ -16,6 +16,7 @@
 #include <QTableWidget>
 
 #include "app/PrintScales.h"
+#include "db/MissingReadings.h"
 #include "base/SiteSettings.h"
 #include "base/Prompter.h"
 #include "base/RunState.h"
@@ -40,7 +41,12 @@ struct GridColumn {
 };
 constexpr GridColumn kGridColumns[] = {{"姓名", 187},   {"性别", 40},     {"年龄", 40},     {"病历号", 130}, {"标本编号", 130},
                                        {"稀释倍数", 60}, {"检测项目", 140}, {"实测值", 120}, {"变异系数", 60}};
-constexpr int kListWidths[] = {30, 130, 80, 90, 50, 60, 120, 70, 70, 55};
+constexpr int kListWidths[] = {30, 130, 80, 90, 50, 60, 120, 70, 70, 55, 110};
+static_assert(std::size(kListWidths) == kResultListColumns);
+// The window fits a 1366-pixel screen with its frame; the result list shows all its columns.
+constexpr int kWindowWidth = 1330;
+constexpr int kListWidth = 890;
+constexpr int kPageWidth = kWindowWidth - 16;
 constexpr int kResultTableWidths[] = {40, 160, 100, 80, 0, 80, 180};
 
 // Sheet display fields: caption and the column they show.
@@ -103,8 +109,8 @@ TCliniExamFrm3::TCliniExamFrm3(Database& db, const DataPaths& paths, const RunSt
       clock_(clock),
       browser_(db, prompter, clock) {
   setWindowTitle("临床检查报告");
-  setFixedSize(1220, 690);
-  pages_ = Placed(new QTabWidget(this), QRect(0, 0, 1220, 690));
+  setFixedSize(kWindowWidth, 690);
+  pages_ = Placed(new QTabWidget(this), QRect(0, 0, kWindowWidth, 690));
   pages_->setTabPosition(QTabWidget::South);
   auto* data = new QWidget;
   auto* report = new QWidget;
@@ -134,7 +140,7 @@ QComboBox* TCliniExamFrm3::filterBox(QWidget* parent, const QString& label, cons
 }
 
 void TCliniExamFrm3::buildDataPage(QWidget* page) {
-  auto* group = Placed(new QGroupBox("数据选择", page), QRect(8, 6, 1196, 74));
+  auto* group = Placed(new QGroupBox("数据选择", page), QRect(8, 6, kPageWidth, 74));
   testTimeBox_ = filterBox(group, "检测时间", browser_.testTimes(), QRect(10, 42, 200, 24));
   examinerBox_ = filterBox(group, "检 验 员", browser_.examiners(), QRect(220, 42, 130, 24));
   itemBox_ = filterBox(group, "检测项目", browser_.items(), QRect(360, 42, 150, 24));
@@ -148,7 +154,7 @@ void TCliniExamFrm3::buildDataPage(QWidget* page) {
   connect(nameBox_, &QLineEdit::returnPressed, this, &TCliniExamFrm3::searchName);
   connect(qc_, &QPushButton::clicked, this, &TCliniExamFrm3::openQualityControl);
 
-  grid_ = Placed(new QTableView(page), QRect(8, 88, 1196, 480));
+  grid_ = Placed(new QTableView(page), QRect(8, 88, kPageWidth, 480));
   model_ = new ReportSelectionModel(browser_, this);
   grid_->setModel(model_);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -160,14 +166,14 @@ void TCliniExamFrm3::buildDataPage(QWidget* page) {
     details_->setText(browser_.details(index.row()));
   });
   connect(grid_, &QTableView::doubleClicked, this, &TCliniExamFrm3::gridDoubleClicked);
-  details_ = Label(page, "上表单击显示详细信息。", QRect(8, 574, 1196, 60));
+  details_ = Label(page, "上表单击显示详细信息。", QRect(8, 574, kPageWidth, 60));
   details_->setWordWrap(true);
   details_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   details_->setFrameShape(QFrame::StyledPanel);
 }
 
 void TCliniExamFrm3::buildReportPage(QWidget* page) {
-  list_ = Placed(new QTableWidget(0, kResultListColumns, page), QRect(8, 8, 780, 560));
+  list_ = Placed(new QTableWidget(0, kResultListColumns, page), QRect(8, 8, kListWidth, 560));
   list_->setHorizontalHeaderLabels(ResultList::header());
   list_->verticalHeader()->hide();
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -179,7 +185,7 @@ void TCliniExamFrm3::buildReportPage(QWidget* page) {
   Label(page, "比例%", QRect(126, 580, 40, 20));
   listScale_ = scaleBox(page, QRect(168, 578, 70, 24));
   export_ = Button(page, "导出至Excel", QRect(250, 576, 110, 28));
-  listNote_ = Label(page, {}, QRect(370, 576, 418, 44));
+  listNote_ = Label(page, {}, QRect(370, 576, kListWidth - 362, 44));
   listNote_->setWordWrap(true);
   printList_->setEnabled(false);
   OfferPrinting(printList_, [this] { return listPages(); }, prompter_, "检验单.pdf");
@@ -188,36 +194,43 @@ void TCliniExamFrm3::buildReportPage(QWidget* page) {
 }
 
 void TCliniExamFrm3::buildSheetGroup(QWidget* page) {
-  auto* group = Placed(new QGroupBox("临床检验单", page), QRect(796, 4, 408, 630));
+  auto* group = Placed(new QGroupBox("临床检验单", page), QRect(kListWidth + 16, 4, 408, 630));
   Label(group, "姓名", QRect(10, 24, 60, 22));
   patient_ = Placed(new QComboBox(group), QRect(74, 22, 120, 24));
   connect(patient_, &QComboBox::activated, this, &TCliniExamFrm3::patientChosen);
+  // The right-hand boxes are the wider ones: the test date and the receiving date and time are
+  // shown whole.
+  const auto fieldBox = [group](int i, const QString& caption) {
+    const int x = i % 2 == 0 ? 10 : 192, y = 52 + (i / 2) * 26;
+    Label(group, caption, QRect(x, y, 56, 22));
+    return Box(group, QRect(x + 58, y, i % 2 == 0 ? 118 : 150, 22));
+  };
   for (int i = 0; i < sheetFields().size(); ++i) {
-    const int x = 10 + (i % 2) * 200, y = 52 + (i / 2) * 26;
-    Label(group, sheetFields()[i].first, QRect(x, y, 60, 22));
-    fields_ << Box(group, QRect(x + 64, y, 120, 22));
+    fields_ << fieldBox(i, sheetFields()[i].first);
     fields_.last()->setReadOnly(true);
   }
-  Label(group, "接收者", QRect(10, 210, 60, 22));
-  receiver_ = Box(group, QRect(74, 210, 120, 22));
-  Label(group, "接收日期", QRect(210, 210, 60, 22));
-  receivedAt_ = Box(group, QRect(274, 210, 120, 22));
-  Label(group, "报告日期", QRect(10, 236, 60, 22));
-  reportDate_ = Box(group, QRect(74, 236, 160, 22));
+  receiver_ = fieldBox(12, "接收者");
+  receivedAt_ = fieldBox(13, "接收日期");
+  Label(group, "报告日期", QRect(10, 236, 56, 22));
+  reportDate_ = Box(group, QRect(68, 236, 160, 22));
   reportDate_->setReadOnly(true);
+  Label(group, kReadingsMissingColumn, QRect(10, 262, 56, 22));
+  missingReadings_ = Box(group, QRect(68, 262, 332, 22));
+  missingReadings_->setObjectName(kReadingsMissingColumn);
+  missingReadings_->setReadOnly(true);
 
-  resultTable_ = Placed(new QTableWidget(1, ResultTableHeader().size(), group), QRect(10, 264, 388, 56));
+  resultTable_ = Placed(new QTableWidget(1, ResultTableHeader().size(), group), QRect(10, 290, 388, 56));
   resultTable_->setHorizontalHeaderLabels(ResultTableHeader());
   resultTable_->verticalHeader()->hide();
   for (int c = 0; c < ResultTableHeader().size(); ++c) resultTable_->setColumnWidth(c, kResultTableWidths[c] * 388 / 640);
   resultTable_->setColumnHidden(4, true);
-  notes_ = Placed(new QPlainTextEdit(group), QRect(10, 326, 388, 120));
+  notes_ = Placed(new QPlainTextEdit(group), QRect(10, 352, 388, 120));
 
   QStringList captions;
   for (const SheetParticular& p : SheetParticulars()) captions << p.box;
   captions << kNotesBox << kTestDateBox;
   for (int i = 0; i < captions.size(); ++i) {
-    ticks_ << Placed(new QCheckBox(captions[i], group), QRect(10 + (i % 4) * 98, 452 + (i / 4) * 24, 96, 22));
+    ticks_ << Placed(new QCheckBox(captions[i], group), QRect(10 + (i % 4) * 98, 478 + (i / 4) * 24, 96, 22));
     ticks_.last()->setChecked(true);
   }
   printSheet_ = Button(group, "打印检验单", QRect(10, 584, 110, 28));
@@ -249,7 +262,9 @@ void TCliniExamFrm3::showEvent(QShowEvent* event) {
   showSelection();
 }
 
-void TCliniExamFrm3::closeEvent(QCloseEvent* event) {
+// The close box, Esc and the "返   回" page all end here: Esc closes a dialog without a close
+// event, so the scales and the exit entry cannot wait for one.
+void TCliniExamFrm3::done(int result) {
   PrintScales scales;
   scales.read(paths_.printScaleFile());
   scales.values[kListScaleLine] = QString::number(listScale_->value());
@@ -257,7 +272,7 @@ void TCliniExamFrm3::closeEvent(QCloseEvent* event) {
   QString error;
   if (!scales.write(paths_.printScaleFile(), &error)) prompter_.error(error);
   log("退出临床检查数据报告！");
-  event->accept();
+  QDialog::done(result);
 }
 
 ReportFilter TCliniExamFrm3::currentFilter() const {
@@ -326,6 +341,11 @@ void TCliniExamFrm3::fillSheet() {
   receiver_->setText(sheet.receiver);
   receivedAt_->setText(sheet.receivedAt);
   reportDate_->setText(sheet.reportDate);
+  missingReadings_->setText(sheet.missingReadings);
+  missingReadings_->setToolTip(sheet.missingReadings);
+  // A text longer than its box shows its beginning, not its end.
+  for (QLineEdit* box : fields_ + QList<QLineEdit*>{receiver_, receivedAt_, reportDate_, missingReadings_})
+    box->setCursorPosition(0);
   for (int c = 0; c < ResultTableHeader().size(); ++c)
     resultTable_->setItem(0, c, readOnlyItem(sheet.resultCells.value(c)));
   notes_->setPlainText(sheet.notes.join("\n"));
@@ -340,7 +360,7 @@ void TCliniExamFrm3::patientChosen(int index) {
 void TCliniExamFrm3::listDoubleClicked(int row, int) {
   if (row < 0 || row >= browser_.list().size()) return;
   browser_.list().toggleMark(row);
-  list_->item(row, kResultListColumns - 1)->setText(browser_.list().row(row)[kResultListColumns - 1]);
+  list_->item(row, kPrintMarkColumn)->setText(browser_.list().row(row)[kPrintMarkColumn]);
 }
 
 PageSource TCliniExamFrm3::listPages() const {

@@ -68,7 +68,7 @@ class TCliniExamFrm3 : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  void done(int result) override;
 
  private:
   void buildDataPage(QWidget* page);
@@ -120,6 +120,7 @@ class TCliniExamFrm3 : public QDialog {
   QLineEdit* receiver_ = nullptr;
   QLineEdit* receivedAt_ = nullptr;
   QLineEdit* reportDate_ = nullptr;
+  QLineEdit* missingReadings_ = nullptr;
   QTableWidget* resultTable_ = nullptr;
   QPlainTextEdit* notes_ = nullptr;
   QList<QCheckBox*> ticks_;

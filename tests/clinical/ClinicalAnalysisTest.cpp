@@ -14,7 +14,9 @@
 #include "clinical/ClinicalAnalysis.h"
 #include "clinical/RecordEdit.h"
 #include "clinical/TestTimeFiles.h"
+#include "clinical/Recalculation.h"
 #include "db/CliniExamStdTable.h"
+#include "db/MissingReadings.h"
 #include "db/ResultsDatabase.h"
 #include "kinetics/Dilution.h"
 #include "log/TextLog.h"
@@ -197,12 +199,62 @@ TEST_F(ClinicalAnalysisTest, RecalculatingTheRunRewritesAllRowsOrNone) {
   EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.texts().join("|").toStdString();
 }
 
+// Another workstation holds the database locked: deleting and recalculating say why they
+// failed, the row stays as it was, and nothing escapes to end the program.
+TEST_F(ClinicalAnalysisTest, DatabaseFailuresAreToldAndLeaveTheRowAsItWas) {
+  const qint64 id = storeResult("甲", Falling(450, 5, 300));
+  auto analysis = openAnalysis();
+  analysis->chooseTestTime(kTestTime);
+  {
+    Database holder(folder.paths().resultsDatabase(), Database::Mode::ReadWrite);
+    holder.exec("BEGIN EXCLUSIVE");
+    prompter.answerQuestions({true});
+    bool deleted = true;
+    EXPECT_NO_THROW(deleted = analysis->deleteCurrent());
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(analysis->count(), 1);
+    EXPECT_NO_THROW(analysis->recalculateCurrent());
+    holder.exec("ROLLBACK");
+  }
+  const QStringList told = prompter.texts();
+  ASSERT_EQ(told.size(), 3) << told.join("|").toStdString();
+  EXPECT_TRUE(told[1].startsWith("记录未能删除，数据库出错（") && told[1].endsWith("），记录保持不变。"));
+  EXPECT_TRUE(told[2].startsWith("重新计算的结果未能保存，数据库出错（"));
+  EXPECT_EQ(stored(id)["实测值"], "old");
+  analysis->recalculateCurrent();  // the lock gone, the same row recalculates
+  EXPECT_EQ(stored(id)["实测值"], "0.0300 EU/mL");
+}
+
+// Recalculation rewrites the three results only: a row's missing-readings note stays, and a
+// sample that must be measured again is never given a result from its incomplete readings.
+TEST_F(ClinicalAnalysisTest, RecalculationKeepsTheMissingReadingsNote) {
+  const qint64 lost = storeResult("甲", Falling(450, 5, 300));
+  const qint64 retest = storeResult("乙", Falling(450, 5, 300));
+  UpdateCliniExamList(db(), lost, {{kReadingsMissingColumn, kReadingsLostNote}});
+  UpdateCliniExamList(db(), retest, {{kReadingsMissingColumn, kRetestNote}, {"实测值", ""}});
+  auto analysis = openAnalysis();
+  analysis->chooseTestTime(kTestTime);
+  EXPECT_TRUE(analysis->particulars(1).endsWith("；【读数缺失】读数缺失，需复检"));
+  analysis->recalculateCurrent();
+  EXPECT_EQ(stored(lost)["实测值"], "0.0300 EU/mL");
+  EXPECT_EQ(stored(lost)[kReadingsMissingColumn], kReadingsLostNote);
+  analysis->setCurrent(1);
+  analysis->recalculateCurrent();
+  EXPECT_EQ(prompter.texts(), QStringList{kRetestNotRecalculated});
+  EXPECT_EQ(stored(retest)["实测值"], "");
+  const ClinicalAnalysis::RunRecalculation run = analysis->RecalculateRun(settings);
+  EXPECT_EQ(run.rewritten, 1);
+  EXPECT_EQ(run.stopped, QStringList{kRetestNotRecalculated});
+  EXPECT_EQ(stored(retest)["实测值"], "");
+  EXPECT_EQ(stored(retest)[kReadingsMissingColumn], kRetestNote);
+}
+
 TEST_F(ClinicalAnalysisTest, MenuEntriesNeedARun) {
   storeResult("甲", Falling(450, 5, 300));
   auto analysis = openAnalysis();
   EXPECT_FALSE(analysis->mayEdit());
   analysis->recalculateCurrent();
-  EXPECT_FALSE(analysis->showCurvePage());
+  EXPECT_FALSE(analysis->showCurvePage({}));
   EXPECT_EQ(prompter.texts(), QStringList({"请在“检测时间”中选择某次试验的数据进行编辑！",
                                            "请在“检测时间”中选择某次试验的数据进行重新计算！", "请选择需要分析的数据！"}));
 }
@@ -369,6 +421,12 @@ TEST(CurveStore, DrawsOnlyCurvesOfSixteenPositiveReadings) {
   EXPECT_EQ(curveLines, 16);
   // A 100 % reading lies at y = 500 - (100 - 40)·490/70 = 80.
   EXPECT_TRUE(canvas.calls().contains("line 32,80 34,80")) << canvas.calls().join("\n").toStdString();
+  // The transmittance labels go on last, each on a patch of background: no line runs over them.
+  const QStringList calls = canvas.calls();
+  const int top = calls.indexOf("text 0,3 110.0");
+  ASSERT_GT(top, 0);
+  EXPECT_EQ(calls[top - 1], "fill 0,3 36x14 #ece9d8");
+  for (int i = top + 1; i < calls.size(); ++i) EXPECT_FALSE(calls[i].startsWith("line")) << calls[i].toStdString();
 }
 
 }  // namespace

@@ -250,4 +250,25 @@ TEST_F(ClinicalRunTest, SamplesWaitingForTheInstrumentAreShown) {
   EXPECT_EQ(run.elapsedText(), "00:03:40");
 }
 
+// A stored sample's row is not waiting for anything: its result stays through an outage and
+// after the link returns, so the well's pull-before-refill guard still holds.
+TEST_F(ClinicalRunTest, StoredSampleKeepsItsResultThroughAnOutage) {
+  fill(1, "甲", kGlucanItem, 1);
+  fill(3, "乙", kEndotoxinItem, 1);
+  runCycles({{1, 1, [](int) { return 1000; }}, {3, 1, [](int) { return 1000; }}}, 365);
+  ASSERT_EQ(judge.stored.size(), 1u);
+  ASSERT_EQ(table.cell(1, TubeColumn::Result), "stored");
+  run.linkChanged(false);
+  run.slotLost();
+  run.tickPass();
+  EXPECT_EQ(table.cell(1, TubeColumn::Result), "stored");
+  EXPECT_EQ(table.cell(3, TubeColumn::Result), kWaitingText);  // not stored yet: it waits
+  run.linkChanged(true);
+  EXPECT_EQ(table.cell(1, TubeColumn::Result), "stored");
+  EXPECT_EQ(table.cell(3, TubeColumn::Result), "");
+  EXPECT_TRUE(run.stored(1));
+  EXPECT_FALSE(run.stored(3));
+  EXPECT_EQ(judge.stored.size(), 1u);
+}
+
 }  // namespace

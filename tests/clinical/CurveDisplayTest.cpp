@@ -41,12 +41,15 @@ TEST(CurveDisplay, CurveStartsAtReading15AndEndsAtAZeroedReading) {
   DrawWellCurve(canvas, 4, t, false);
   EXPECT_TRUE(canvas.calls().isEmpty());  // a stored sample's baseline is 0
 
-  // Below 40 % a curve stays on the time axis instead of running over its labels.
+  // Below 40 % a curve leaves the frame through the time axis: it is clipped there, never
+  // drawn along the axis over its labels, and its number stays on the frame.
   std::vector<std::int32_t> deep(19, 1000);
-  deep.push_back(100);
+  deep.insert(deep.end(), {700, 300, 200, 100});
   canvas.clear();
-  DrawWellCurve(canvas, 4, Table(deep), false);
-  EXPECT_EQ(canvas.callsOf("line").last(), "line 58,80 59,500");
+  DrawWellCurve(canvas, 4, Table(deep), true);
+  const QStringList lines = canvas.callsOf("line");
+  EXPECT_EQ(lines.mid(lines.size() - 2), QStringList({"line 58,80 59,290", "line 59,290 61,500"}));
+  EXPECT_EQ(canvas.callsOf("text"), QStringList{"text 54,485 4"});
 }
 
 TEST(CurveDisplay, AxesAndTemperatureStrip) {
@@ -103,6 +106,17 @@ TEST_F(WellGridTest, MarkersAndColours) {
   run.tickPass();
   ASSERT_EQ(table.cell(1, TubeColumn::Item), "");
   EXPECT_EQ(ComputeWellMarkers(run, table).text[0], kStoredMarker);
+  // A glucan well goes on reading after its store at 60 minutes: the mark follows the stored
+  // state, not the readings, until the tube is pulled.
+  CycleData later;
+  later.present[0] = true;
+  later.readings[0] = 990;
+  run.cycleCompleted(later);
+  EXPECT_EQ(ComputeWellMarkers(run, table).text[0], kStoredMarker);
+  CycleData pulled;
+  run.cycleCompleted(pulled);
+  EXPECT_FALSE(run.stored(1));
+  EXPECT_EQ(ComputeWellMarkers(run, table).text[0], "");
   EXPECT_EQ(WellCellColour(kStoredMarker, 1, 1, 32), QColor(0, 128, 0));
   EXPECT_EQ(WellCellColour("B", 1, 1, 32), QColor(0, 128, 0));
 
@@ -110,6 +124,9 @@ TEST_F(WellGridTest, MarkersAndColours) {
   EXPECT_EQ(WellCellColour("l*", 1, 3, 32), QColor(Qt::red));
   EXPECT_EQ(WellCellColour("", 2, 16, 32), QColor(Qt::yellow));
   EXPECT_EQ(WellCellColour("", 3, 1, 32), QColor(212, 208, 200));
+  EXPECT_EQ(WellCellColour("", 1, 1, 0), QColor(212, 208, 200));  // before the module scan
+  EXPECT_EQ(WellCellColour("", 1, 8, 8), QColor(Qt::yellow));      // one module: wells 1 to 8
+  EXPECT_EQ(WellCellColour("", 1, 9, 8), QColor(212, 208, 200));
   EXPECT_EQ(WellCellColour("B", 0, 1, 32), QColor(212, 208, 200));
   EXPECT_EQ(WellAt(GridColumnOf(40), GridRowOf(40)), 40);
   EXPECT_EQ(GridColumnOf(16), 1);

@@ -3,7 +3,11 @@
 #include "QtPrinters.h"
 #include "clinical/ResultJudgement.h"
 #include "clinical/ResultList.h"
+#include "clinical/ResultListPages.h"
 #include "clinical/ResultSheet.h"
+#include "clinical/ResultSheetPage.h"
+#include "db/MissingReadings.h"
+#include "report/RecordingCanvas.h"
 
 using namespace tubalyx;
 
@@ -52,7 +56,7 @@ TEST(ResultList, RowsCarryValueUnitJudgementAndAPrintMark) {
   ResultList list;
   list.fill({Result("张三", "0.02 EU/mL"), Result("李四", "Error!", ""), Result("王五", "")});
   ASSERT_EQ(list.size(), 3);
-  EXPECT_EQ(list.row(0), QStringList({"1", "张三", "10", "0.02", "EU/mL", "2.5", "脂多糖", "-", "L1", "√"}));
+  EXPECT_EQ(list.row(0), QStringList({"1", "张三", "10", "0.02", "EU/mL", "2.5", "脂多糖", "-", "L1", "√", ""}));
   EXPECT_EQ(list.row(1)[3], "");
   EXPECT_EQ(list.row(1)[4], "rror!");
   EXPECT_EQ(list.row(1)[7], "试  剂");
@@ -92,4 +96,40 @@ TEST(ResultSheet, ResultRowAndNotesFollowTheValueAndItem) {
   const ResultSheet failed = MakeResultSheet(Result("李四", "Error!"), {});
   EXPECT_EQ(failed.resultCells[3], "");
   EXPECT_EQ(failed.resultCells[5], "试  剂");
+}
+
+// The missing-readings note reaches the list, its printed page, the workbook's cells and the
+// sheet; a sample to be measured again shows neither value nor judgement anywhere.
+TEST(MissingReadingsNote, ShownOnTheListTheSheetAndTheirPrintedPages) {
+  CliniExamListRow lost = Result("张三", "0.2 EU/mL");
+  lost.insert(kReadingsMissingColumn, kReadingsLostNote);
+  CliniExamListRow retest = Result("李四", "0.02 EU/mL");
+  retest.insert(kReadingsMissingColumn, kRetestNote);
+  ResultList list;
+  list.fill({lost, retest, Result("王五", "0.02 EU/mL")});
+  EXPECT_EQ(list.row(0)[7], "+");
+  EXPECT_EQ(list.row(0)[kMissingReadingsColumn], kReadingsLostNote);
+  EXPECT_EQ(list.row(1).mid(3, 5), QStringList({"", "", "", "脂多糖", ""}));  // value, unit, CV, item, judgement
+  EXPECT_EQ(list.row(1)[kMissingReadingsColumn], kRetestNote);
+  EXPECT_TRUE(list.unreadableNames().isEmpty());
+  EXPECT_EQ(list.cells()[0][kMissingReadingsColumn], "读数缺失");
+  EXPECT_EQ(list.cells()[2][kMissingReadingsColumn], kRetestNote);
+
+  RecordingCanvas page;
+  DrawResultListPage(page, MakeResultListPrint(list, "仁心医院", "2017-05-03", "now", 100), 0);
+  EXPECT_TRUE(page.calls().contains("text 1300,1000 读数有缺失"));
+  EXPECT_TRUE(page.calls().contains("text 1300,1080 读数缺失，需复检"));
+  EXPECT_TRUE(page.calls().contains("text 2400,1000 +"));
+  EXPECT_EQ(page.calls().filter("text 1300,").size(), 2);  // 王五 has no note
+
+  RecordingCanvas sheetPage;
+  DrawResultSheet(sheetPage, {"仁心医院检验报告单", MakeResultSheet(retest, "2017-05-04 08:00:00"),
+                              {"备  注", "样本状态"}, 100});
+  EXPECT_TRUE(sheetPage.calls().contains("text 560,860 注：读数缺失，需复检"));
+  EXPECT_EQ(sheetPage.calls().filter("text 1160,780").size(), 1);  // the value cell is empty
+  EXPECT_TRUE(sheetPage.calls().contains("text 1160,780 "));
+  const ResultSheet sheet = MakeResultSheet(lost, {});
+  EXPECT_EQ(sheet.resultCells[2], "0.2");
+  EXPECT_EQ(MissingReadingsLine(sheet), "注：读数有缺失");
+  EXPECT_EQ(MissingReadingsLine(MakeResultSheet(Result("王五", "0.02 EU/mL"), {})), "");
 }

@@ -9,6 +9,7 @@
 #include "base/Clock.h"
 #include "clinical/ReagentLots.h"
 #include "clinical/UnstoredRecords.h"
+#include "db/MissingReadings.h"
 
 using namespace tubalyx;
 
@@ -64,6 +65,23 @@ TEST_F(SampleStoreTest, SampleIsAppendedAndCommittedAtOnce) {
 
   store.store(Sample("李四", 7));
   EXPECT_EQ(RawDataFile::readLines(monthFile()).size(), 48);
+}
+
+// The missing-readings note has a column of its own: the user's 样本状态 is stored as typed.
+TEST_F(SampleStoreTest, LostReadingsAreNotedBesideTheSampleStateNotInIt) {
+  RunSample lost = Sample("张三", 1);
+  lost.record[22] = "溶血";  // 样本状态
+  lost.measuredWithGaps = true;
+  RunSample whole = Sample("李四", 3);
+  whole.record[22] = "溶血";
+  store.store(lost);
+  store.store(whole);
+  const QList<CliniExamListRow> rows = LoadCliniExamList(database.db());
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0]["样本状态"], "溶血");
+  EXPECT_EQ(rows[0][kReadingsMissingColumn], kReadingsLostNote);
+  EXPECT_EQ(rows[1]["样本状态"], "溶血");
+  EXPECT_EQ(rows[1][kReadingsMissingColumn], "");
 }
 
 TEST_F(SampleStoreTest, FullDiskMovesToANewNameAndNeverReportsSuccess) {

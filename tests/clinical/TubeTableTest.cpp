@@ -142,6 +142,32 @@ TEST_F(TubeTableTest, WellWithUnpulledStoredTubeCannotBeRefilled) {
   EXPECT_TRUE(table.fillSingle(form));
 }
 
+// A tube being measured belongs to the sample on its row: neither an edit-and-refill nor a
+// batch may put another patient's name on it, and the table stays as it was.
+TEST_F(TubeTableTest, RowsWhoseTubesHaveReadingsAreNeverRefilled) {
+  const QString measured = "第2管已有读数，正在检测的试管不能重新填表！请拔管间隔10秒后再插入试管!";
+  ASSERT_TRUE(table.fillSingle(form));  // 张三 on wells 1 and 2
+  counts[2] = 40;                       // only the second tube is in and reading
+  SetupForm edit;
+  edit.setWellCount(32);
+  prompter.answerQuestions({true});
+  ASSERT_TRUE(table.editRow(edit, 1));
+  edit.fields.name = "李四";
+  EXPECT_FALSE(table.fillSingle(edit));
+  EXPECT_TRUE(prompter.wasTold(measured));
+  EXPECT_EQ(names(1, 2), QStringList({"张三", "张三"}));
+
+  form.fields.startTube = 1;
+  form.batch = {"P", 1, 2};
+  EXPECT_FALSE(table.fillBatch(form));
+  EXPECT_EQ(prompter.texts().last(), measured);
+  EXPECT_EQ(names(1, 4), QStringList({"张三", "张三", "", ""}));
+
+  counts[2] = 0;  // pulled: the row may take the next sample
+  EXPECT_TRUE(table.fillSingle(edit));
+  EXPECT_EQ(names(1, 2), QStringList({"李四", "李四"}));
+}
+
 TEST_F(TubeTableTest, BatchFillsPairsAndRefusesOverflow) {
   form.batch = {"P", 1, 16};
   ASSERT_TRUE(table.fillBatch(form));

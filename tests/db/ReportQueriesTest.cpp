@@ -3,6 +3,7 @@
 #include "QtPrinters.h"
 #include "TempDataFolder.h"
 #include "db/ClinicalReportQueries.h"
+#include "db/MissingReadings.h"
 #include "db/ResultsDatabase.h"
 
 using namespace tubalyx;
@@ -78,6 +79,25 @@ TEST_F(ReportQueriesTest, QualityControlRowsAreTheLotsPositiveControls) {
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows[0].value("送检日期"), "2017-05-05_09:00");
   EXPECT_EQ(SelectItemRows(db, "葡聚糖").size(), 2);
+}
+
+// A sample to be measured again has no value: quality control neither plots nor counts it,
+// while the report still lists it with its note.
+TEST_F(ReportQueriesTest, SamplesToBeMeasuredAgainAreNotReportable) {
+  Database& db = results.db();
+  add("质控阳性+", "2017-05-05_09:00", "TEVO", "脂多糖", "L1");
+  add("质控阳性+", "2017-05-06_09:00", "TEVO", "脂多糖", "L1");
+  add("质控阳性+", "2017-07-06_09:00", "TEVO", "脂多糖", "L1");
+  db.run("UPDATE CliniExamList SET 读数缺失 = ?1 WHERE 送检日期 IN ('2017-05-06_09:00', '2017-07-06_09:00')",
+         {kRetestNote});
+  db.run("UPDATE CliniExamList SET 读数缺失 = ?1 WHERE 送检日期 = '2017-05-05_09:00'", {kReadingsLostNote});
+  const QList<CliniExamListRow> rows = SelectQualityControlRows(db, "脂多糖", "2017-05", "L1");
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].value("送检日期"), "2017-05-05_09:00");  // a lost reading still gives a result
+  EXPECT_EQ(SelectItemRowsFrom(db, "脂多糖", "2017-07").size(), 0);
+  EXPECT_EQ(SelectItemRows(db, "脂多糖").size(), 4);  // 张三, O'Brien, 50a_x and the control of 05-05
+  EXPECT_EQ(SelectReportRows(db, {"2017-07", {}, {}, {}}, ReportOrder::OldestFirst).value(0).value(kReadingsMissingColumn),
+            kRetestNote);
 }
 
 TEST_F(ReportQueriesTest, TheUpgradeAddsTheReportIndexesOnce) {

@@ -85,7 +85,8 @@ TEST(PrintedFiles, TheWorkbookReadsBackCellByCell) {
       "book = openpyxl.load_workbook(sys.argv[1])\n"
       "sheet = book.worksheets[0]\n"
       "print(json.dumps({'names': book.sheetnames, 'rows': [[c if c is not None else '' for c in r] for r in "
-      "sheet.iter_rows(values_only=True)], 'types': sorted({c.data_type for r in sheet.iter_rows() for c in r})}))\n";
+      "sheet.iter_rows(values_only=True)], 'types': sorted({c.data_type for r in sheet.iter_rows() for c in r "
+      "if c.value is not None})}))\n";
   const QString out = RunTool("/usr/bin/python3", {"-c", script, path});
   const QJsonDocument json = QJsonDocument::fromJson(out.toUtf8());
   ASSERT_TRUE(json.isObject()) << out.toStdString();
@@ -94,7 +95,7 @@ TEST(PrintedFiles, TheWorkbookReadsBackCellByCell) {
   ASSERT_EQ(read.size(), rows.size());
   for (int r = 0; r < rows.size(); ++r)
     for (int c = 0; c < rows[r].size(); ++c) EXPECT_EQ(read[r].toArray()[c].toString(), rows[r][c]) << r << "," << c;
-  EXPECT_EQ(json["types"].toArray().size(), 1);  // every cell a text ("s")
+  EXPECT_EQ(json["types"].toArray().size(), 1);  // every written cell a text ("s"); empty texts stay blank
 
   EXPECT_FALSE(WriteXlsx(dir.filePath("cancelled.xlsx"), QList<QStringList>(1200, {"x"}), nullptr,
                          [](int, int) { return false; }));

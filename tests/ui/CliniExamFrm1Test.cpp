@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ScreenFit.h"
 #include "StoredCurves.h"
 #include "ClinicalWindowSetup.h"
 #include "base/NarrowText.h"
@@ -153,6 +154,61 @@ TEST_F(CliniExamFrm1Test, EscTitleBarAndReturnFollowTheCloseRules) {
   EXPECT_TRUE(logged.contains("点击采集停止！"));
   EXPECT_EQ(logged.last(), "退出临床数据采集！");
   EXPECT_FALSE(serial.isOpen());
+}
+
+// The window fits the small screen on every sheet, before and during a run (the curve sheet
+// with its elapsed time once made it grow), and before the module scan no well is shown as
+// present.
+TEST_F(CliniExamFrm1Test, FitsTheScreenOnEverySheetAndAbsentWellsAreGrey) {
+  QTableWidget* wells = nullptr;
+  for (QTableWidget* table : window->findChildren<QTableWidget*>())
+    if (table != window->tubeGrid()) wells = table;
+  ASSERT_TRUE(wells);
+  EXPECT_EQ(wells->item(1, 1)->background().color(), QColor(212, 208, 200));  // well count 0: none present
+  clickTab(1);
+  EXPECT_TRUE(FitsSmallScreen(*window));
+  clickTab(0);
+  startRun();
+  for (int sheet : {0, 1, 0}) {
+    clickTab(sheet);
+    QApplication::processEvents();
+    EXPECT_TRUE(FitsSmallScreen(*window)) << "sheet " << sheet;
+  }
+}
+
+// A result with its missing-readings note is shown whole in the tube table, and the window
+// still fits the screen.
+TEST_F(CliniExamFrm1Test, ResultsWithTheirNoteAreShownWhole) {
+  startRun();
+  const QString noted = "0.0532 EU/mL (读数有缺失)";
+  window->table().setCell(1, TubeColumn::Result, noted);
+  ASSERT_TRUE(waitFor([&] { return gridText(1, TubeColumn::Result) == noted; }, 20000));
+  QTableWidget* grid = window->tubeGrid();
+  EXPECT_GT(grid->columnWidth(TubeColumn::Result), grid->fontMetrics().horizontalAdvance(noted));
+  EXPECT_TRUE(FitsSmallScreen(*window));
+}
+
+// 编辑标本信息 loads the row's operator into the 检验员 box with the rest of its sample.
+TEST_F(CliniExamFrm1Test, EditingARowLoadsItsOperator) {
+  ASSERT_TRUE(waitFor([&] { return window->startButton()->isEnabled(); }, 30000));
+  QTest::keyClick(field<QComboBox>("检测项目"), Qt::Key_Down);
+  field<QComboBox>("检验员")->setCurrentText("李工");
+  field<QComboBox>("姓名")->setCurrentText("甲");
+  QTest::mouseClick(button("单样品填表"), Qt::LeftButton);
+  ASSERT_EQ(gridText(1, TubeColumn::Operator), "李工");
+  field<QComboBox>("检验员")->setCurrentText("王工");
+  prompter.answers = {true};
+  QTimer::singleShot(0, [] {
+    QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(menu, Qt::Key_Down);  // the fourth entry: 编辑标本信息
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  const QRect row1 = window->tubeGrid()->visualItemRect(window->tubeGrid()->item(0, TubeColumn::Name));
+  emit window->tubeGrid()->customContextMenuRequested(row1.center());
+  EXPECT_TRUE(prompter.asked.contains("是否编辑第1行？") || prompter.asked.contains("是否编辑第1、2行？"));
+  EXPECT_EQ(field<QComboBox>("检验员")->currentText(), "李工");
+  EXPECT_EQ(field<QComboBox>("姓名")->currentText(), "甲");
 }
 
 class LinkLostTest : public CliniExamFrm1Test {

@@ -20,12 +20,14 @@
 #include <functional>
 
 #include "AnalysisFixtures.h"
+#include "ScreenFit.h"
 #include "TempDataFolder.h"
 #include "base/SiteSettings.h"
 #include "app/Startup.h"
 #include "base/Prompter.h"
 #include "clinical/TestTimeFiles.h"
 #include "db/CliniExamStdTable.h"
+#include "db/MissingReadings.h"
 #include "db/ResultsDatabase.h"
 #include "log/OperationLog.h"
 #include "log/TextLog.h"
@@ -193,6 +195,44 @@ TEST_F(CliniExamFrm2Test, CurvePageNeedsARunAndDrawsIt) {
 
   clickTab(2);
   EXPECT_FALSE(window->isVisible());
+}
+
+// The grid has a column for the missing-readings note; the curve page draws with the ranges its
+// boxes hold when it opens; the window fits the small screen on both pages.
+TEST_F(CliniExamFrm2Test, NoteColumnRangeBoxesAndScreenFit) {
+  UpdateCliniExamList(results.db(), 1, {{kReadingsMissingColumn, kReadingsLostNote}});  // 甲
+  chooseRun();
+  EXPECT_EQ(window->grid()->model()->headerData(9, Qt::Horizontal).toString(), "读数缺失");
+  EXPECT_EQ(cell(0, 9), kReadingsLostNote);
+  EXPECT_EQ(cell(1, 9), "");
+  EXPECT_GE(window->grid()->columnWidth(9), window->grid()->fontMetrics().horizontalAdvance(kRetestNote));
+  EXPECT_TRUE(FitsSmallScreen(*window));
+
+  QSpinBox* timeTo = window->findChild<QSpinBox*>("时间到");
+  timeTo->setFocus();
+  for (int i = 0; i < 15; ++i) QTest::keyClick(timeTo, Qt::Key_Down);  // 75 -> 60 minutes
+  clickTab(1);
+  EXPECT_EQ(window->analysis().ranges().timeTo, 60);
+  EXPECT_TRUE(FitsSmallScreen(*window));
+}
+
+// A locked database (another workstation writing) makes 删除本行 and 重新计算 say why they
+// failed; the window and the row stay.
+TEST_F(CliniExamFrm2Test, DatabaseFailuresFromTheMenuAreToldNotFatal) {
+  chooseRun();
+  Database holder(folder.paths().resultsDatabase(), Database::Mode::ReadWrite);
+  holder.exec("BEGIN EXCLUSIVE");
+  prompter.answerQuestions({true});
+  menuEntry(0, 2);  // 删除本行
+  menuEntry(0, 3);  // 重新计算
+  holder.exec("ROLLBACK");
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->findChild<QLineEdit*>("总数据")->text(), "2");
+  const QStringList told = prompter.texts();
+  ASSERT_EQ(told.size(), 3) << told.join("|").toStdString();
+  EXPECT_TRUE(told[1].startsWith("记录未能删除，数据库出错（"));
+  EXPECT_TRUE(told[2].startsWith("重新计算的结果未能保存，数据库出错（"));
+  EXPECT_EQ(LoadCliniExamList(results.db()).size(), 3);
 }
 
 // The main window's 临床检查数据分析 button opens the analysis window; leaving it comes back.

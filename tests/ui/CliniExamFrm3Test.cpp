@@ -16,12 +16,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ScreenFit.h"
 #include "TempDataFolder.h"
 #include "app/PrintScales.h"
 #include "base/SiteSettings.h"
 #include "base/Prompter.h"
 #include "base/RunState.h"
+#include "db/MissingReadings.h"
 #include "db/ResultsDatabase.h"
+#include "log/OperationLog.h"
 #include "ui/CliniExamFrm3.h"
 #include "ui/PagePrinting.h"
 #include "ui/ZK.h"
@@ -163,6 +166,63 @@ TEST_F(CliniExamFrm3Test, PrintsToPdfExportsTheListAndKeepsTheScales) {
   scales.read(folder.paths().printScaleFile());
   EXPECT_EQ(scales.values[4], "120");
   EXPECT_EQ(scales.values[5], "150");
+}
+
+// Esc closes the window as its close box does: the print scales are kept and the exit is logged.
+TEST_F(CliniExamFrm3Test, EscKeepsTheScalesAndLogsTheExit) {
+  OperationLog log(folder.paths().logDatabase());
+  InstallOperationLog(&log);
+  auto window = open();
+  window->listScale()->setValue(90);
+  window->sheetScale()->setValue(200);
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
+  PrintScales scales;
+  scales.read(folder.paths().printScaleFile());
+  EXPECT_EQ(scales.values[4], "90");
+  EXPECT_EQ(scales.values[5], "200");
+  QStringList texts;
+  for (const LogEntry& e : log.entriesNewestFirst()) texts << e.text;
+  InstallOperationLog(nullptr);
+  EXPECT_EQ(texts.count("退出临床检查数据报告！"), 1);
+}
+
+// The sheet shows its dates whole and the missing-readings note in a box of its own; the list
+// has a column for it; the window fits the small screen.
+TEST_F(CliniExamFrm3Test, SheetDatesAreWholeAndTheNoteIsShown) {
+  InsertCliniExamList(results.db(), {{"姓名", "赵六"}, {"送检日期", "2017-05-03_09:00:00"}, {"实测值", ""},
+                                     {"检测项目", "脂多糖"}, {"试剂批号", "L1"}, {"稀释倍数", "10"},
+                                     {"接收时间", "2017-05-03 08:45:00"}, {kReadingsMissingColumn, kRetestNote}});
+  auto window = open();
+  EXPECT_TRUE(FitsSmallScreen(*window));
+  chooseFilter(window->testTimeBox(), "2017-05-03");
+  QTest::mouseClick(window->grid()->viewport(), Qt::LeftButton, {},
+                    window->grid()->visualRect(window->grid()->model()->index(2, 0)).center());
+  EXPECT_TRUE(window->detailBox()->text().endsWith("；【读数缺失】读数缺失，需复检"));
+  clickTab(window->pages(), 1);
+  QComboBox* patient = nullptr;
+  for (QComboBox* box : window->findChildren<QComboBox*>())
+    if (box->findText("赵六") >= 0) patient = box;
+  ASSERT_TRUE(patient);
+  patient->setFocus();
+  QTest::keyClick(patient, Qt::Key_End);
+  ASSERT_EQ(patient->currentText(), "赵六");
+  EXPECT_TRUE(prompter.texts().filter("无法识别").isEmpty()) << prompter.texts().join("|").toStdString();
+  QLineEdit* note = window->findChild<QLineEdit*>(kReadingsMissingColumn);
+  ASSERT_TRUE(note);
+  EXPECT_EQ(note->text(), kRetestNote);
+  for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+    if (!box->isVisible() || box->text().isEmpty()) continue;
+    const int room = box->width() - 8;  // the frame and text margins
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), room) << box->text().toStdString();
+  }
+  QTableWidget* list = nullptr;
+  for (QTableWidget* table : window->findChildren<QTableWidget*>())
+    if (table->columnCount() == 11) list = table;
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->horizontalHeaderItem(10)->text(), "读数缺失");
+  EXPECT_EQ(list->item(list->rowCount() - 1, 10)->text(), kRetestNote);
+  EXPECT_TRUE(FitsSmallScreen(*window));
 }
 
 TEST_F(CliniExamFrm3Test, NameSearchSelectsTheTypedNameOnly) {
