@@ -52,6 +52,15 @@ void DrawHeadings(ReportUnits& u, const QStringList& h) {
   u.line(310, 1140, 2930, 1140);
 }
 
+// Whether the page's printed rows hold a tube with lost readings.
+bool BlockHasLostReadings(const ProductRunReport& r, int block) {
+  for (int i = 32 * block; i < 32 * block + 32; ++i) {
+    const GridRow& row = r.grid[size_t(i)];
+    if (!row[G::Name].isEmpty() && !row[G::Name].contains(kInvalidWord) && r.lostReadings[size_t(i)] > 0) return true;
+  }
+  return false;
+}
+
 void DrawRows(ReportUnits& u, const ProductRunReport& r, int block) {
   const double xs[] = {330, 460, 920, 1190, 1390, 1650, 1840, 2060, 2290, 2520};
   int n = 0;
@@ -60,6 +69,7 @@ void DrawRows(ReportUnits& u, const ProductRunReport& r, int block) {
     if (row[G::Name].isEmpty() || row[G::Name].contains(kInvalidWord)) continue;
     const double y = 1070 + 80 * ++n;
     for (int c = 0; c < 10; ++c) u.text(xs[c], y, row[size_t(c)]);
+    if (r.lostReadings[size_t(i)] > 0) u.text(312, y, QStringLiteral("*"));
     const qsizetype unitAt = row[G::Result].indexOf(r.glucan ? QLatin1Char('p') : QLatin1Char('E'));
     if (unitAt < 0) continue;
     u.text(2740, y - 25, row[G::Result].left(unitAt));
@@ -108,6 +118,10 @@ void DrawRunReportPage(Canvas& canvas, const ProductRunReport& report, int block
   DrawHeadings(u, report.headers);
   DrawRows(u, report, block);
   DrawFrame(u);
+  if (BlockHasLostReadings(report, block)) {
+    u.font(kKai, 40);
+    u.text(310, 3728, kLostReadingsNote);
+  }
   DrawFoot(u, report, block, RunReportPageCount(report.grid));
 }
 
