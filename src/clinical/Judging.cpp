@@ -47,6 +47,12 @@ QString ReadingsStateText(ReadingsState state) {
 bool IsLipoItem(const QString& item) { return item.contains(kEndotoxinWord); }
 bool IsGlucanItem(const QString& item) { return item.contains(kGlucanItem); }
 
+ReadingsState SampleReadingsState(const SampleInput& s) {
+  std::map<int, ReplicateTimes> timesAt;
+  for (int p : kJudgedThresholds) timesAt[p] = MeanTime(s.tubes[0], s.tubes[1], s.tubes[2], p, ErrorLogDiagnostics());
+  return StateOf(s, timesAt);
+}
+
 SampleMeasures MeasureSample(const ClinicalConcentration& concentration, const SampleInput& s,
                              const QString& instrumentNumber) {
   const auto& [s1, s2, s3] = s.tubes;

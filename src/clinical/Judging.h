@@ -33,6 +33,12 @@ enum class ReadingsState {
 // "读数有缺失" and "读数缺失，需复检"; empty for complete readings.
 QString ReadingsStateText(ReadingsState state);
 
+// How a sample's readings stand: Missing when the onset of a tube at any judged threshold fell
+// in a gap of lost readings, or (the sample no longer measuring) a tube's readings stopped
+// before the item's time without crossing them all; WithGaps when lost slots remain; else
+// Complete. MeasureSample gives the same state with its measures.
+ReadingsState SampleReadingsState(const SampleInput& sample);
+
 struct SampleResult {
   QString meanTime;  // 平均时间
   QString measured;  // 实测值

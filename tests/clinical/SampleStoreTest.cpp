@@ -36,7 +36,7 @@ class SampleStoreTest : public ::testing::Test, protected StoreParts {
 
 TEST_F(SampleStoreTest, SampleIsAppendedAndCommittedAtOnce) {
   const RunSample sample = Sample("张三", 5);
-  EXPECT_EQ(store.store(sample), "<0.025 EU/mL");  // no curve stored for the lot
+  EXPECT_EQ(store.store(sample).measured, "<0.025 EU/mL");  // no curve stored for the lot
   EXPECT_TRUE(prompter.asked().isEmpty());
 
   const QStringList lines = RawDataFile::readLines(monthFile());
