@@ -1,6 +1,7 @@
 #include "clinical/Judging.h"
 
 #include "clinical/RunLength.h"
+#include "db/MissingReadings.h"
 #include "kinetics/AssayItems.h"
 #include "kinetics/ClinicalRange.h"
 #include "kinetics/NumberText.h"
@@ -37,8 +38,8 @@ ReadingsState StateOf(const SampleInput& s, const std::map<int, ReplicateTimes>&
 
 QString ReadingsStateText(ReadingsState state) {
   switch (state) {
-    case ReadingsState::WithGaps: return QStringLiteral("读数有缺失");
-    case ReadingsState::Missing: return QStringLiteral("读数缺失，需复检");
+    case ReadingsState::WithGaps: return kReadingsLostNote;
+    case ReadingsState::Missing: return kRetestNote;
     case ReadingsState::Complete: break;
   }
   return QString();

@@ -2,6 +2,7 @@
 
 #include "base/DataPaths.h"
 #include "base/Prompter.h"
+#include "db/MissingReadings.h"
 #include "db/Sqlite.h"
 #include "log/TextLog.h"
 
@@ -60,6 +61,8 @@ CliniExamListRow SampleStore::tableRow(const RunSample& s, const SampleResult& r
       {"接收时间", ReceiveTime}, {"样本状态", SampleState}, {"诊断", Diagnosis}};
   CliniExamListRow row;
   for (const auto& [column, field] : kFromRecord) row.insert(QString::fromUtf8(column), s.record[field]);
+  // The state of the readings has a field of its own; 样本状态 stays as typed.
+  row.insert(kReadingsMissingColumn, ReadingsStateText(result.readings));
   row.insert(QStringLiteral("送检日期"), testTime_);
   row.insert(QStringLiteral("平均时间"), result.meanTime);
   row.insert(QStringLiteral("实测值"), result.measured);

@@ -26,7 +26,7 @@ QList<TableDef> buildTables() {
   clini += textColumns({"检验员", "平均时间", "实测值", "变异系数", "数据串1", "数据串2", "数据串3", "LisFlag"});
   clini.append({"仪器序列号", Kind::RequiredText});
   clini.append({"DataFilePath", Kind::RequiredText});
-  clini += textColumns({"接收者", "接收时间", "样本状态", "诊断"});
+  clini += textColumns({"接收者", "接收时间", "样本状态", "诊断", "读数缺失"});
   clini.append({"Clini_ID", Kind::Key});
 
   QList<ColumnDef> std = textColumns({"检测时间", "检验员"});

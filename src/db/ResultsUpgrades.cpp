@@ -73,6 +73,8 @@ const QList<AddStep>& addSteps() {
       {"TestDataList", "Number_1", {"Number_1"}, {}, "Number"},
       {"CliniExamList", "仪器序列号", {"仪器序列号"}, {}},
       {"TestHeadList", "DataFilePath", {"DataFilePath"}, {}},
+      // Rows stored before it read as measured without loss (an older note stays in 样本状态).
+      {"CliniExamList", "读数缺失", {"读数缺失"}, {}},
   };
   return steps;
 }

@@ -84,7 +84,7 @@ TEST(ResultsUpgrade, OlderDatabaseReachesTheCurrentLayoutWithEveryRowIntact) {
   EXPECT_EQ(rows[1]["实测值"], "<10");
 
   // Added columns read as empty texts in SQL too, not as NULL.
-  EXPECT_EQ(db.scalar("SELECT count(*) FROM CliniExamList WHERE LisFlag = '' AND 诊断 = ''").toInt(), 2);
+  EXPECT_EQ(db.scalar("SELECT count(*) FROM CliniExamList WHERE LisFlag = '' AND 诊断 = '' AND 读数缺失 = ''").toInt(), 2);
   EXPECT_EQ(db.scalar("SELECT count(*) FROM CliniExamStd").toInt(), 0);  // old curves must be imported again
   EXPECT_EQ(db.scalar("SELECT Number_1 FROM TestDataList").toString(), "0.0050");
   EXPECT_EQ(db.scalar("SELECT Number FROM TestDataList").toString(), "0.0050");  // the old column stays
