@@ -44,7 +44,7 @@ Readings Readings::parse(QStringView text) {
     readings.values_.push_back(TokenValue(p, tokenEnd));
     int blanks = 0;
     for (p = tokenEnd; p != end && IsTrimmed(*p); ++p) blanks += *p == u' ';
-    if (blanks >= 2 && p != end) readings.lost_.push_back(readings.count());
+    if (blanks == 2 && p != end) readings.lost_.push_back(readings.count());
   }
   return readings;
 }

@@ -6,9 +6,9 @@
 // A lost slot is a reading the instrument never gave (the link was down, the answers were
 // lost). It keeps its place in time and holds the last measured reading, so that readers who
 // know nothing of lost slots see a level stretch, but no measure takes it for a measurement
-// (kinetics/ReadingGaps.h). In the reading string a lost reading is followed by two blanks
-// instead of one: every reader takes a run of blanks as one separator, so older readers see
-// the same readings, and the mark needs no room of its own in the record.
+// (kinetics/ReadingGaps.h). In the reading string a lost reading is followed by exactly two
+// blanks instead of one: every reader takes a run of blanks as one separator, so older readers
+// see the same readings, and the mark needs no room of its own in the record.
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -23,8 +23,8 @@ class Readings {
 
   Readings() = default;
   // Parses a reading string: blank-separated decimal integers, runs of blanks count as one
-  // separator, a token that is not a 32-bit integer reads as 0. A reading followed by two or
-  // more blanks is a lost one.
+  // separator, a token that is not a 32-bit integer reads as 0. A reading followed by exactly
+  // two blanks is a lost one.
   static Readings parse(QStringView text);
   static Readings fromValues(std::vector<std::int32_t> values);
 

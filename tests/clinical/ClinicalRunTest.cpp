@@ -156,9 +156,9 @@ TEST_F(ClinicalRunTest, EachSampleIsStoredAtItsOwnMeasuringTime) {
   EXPECT_EQ(prompter.texts(), QStringList{"采集时间到! "});
   EXPECT_EQ(logTexts().last(), "采集时间到！");
 
-  // Stored rows keep name and result; their wells read 0 but keep their counts.
+  // Stored rows keep name and the stored result; their wells read 0 but keep their counts.
   EXPECT_EQ(table.cell(1, TubeColumn::Name), "甲");
-  EXPECT_EQ(table.cell(1, TubeColumn::Result), "live");
+  EXPECT_EQ(table.cell(1, TubeColumn::Result), "stored");
   EXPECT_EQ(table.cell(1, TubeColumn::Item), "");
   EXPECT_EQ(run.well(1).at(5), 0);
   EXPECT_EQ(run.well(6).count(), 450);

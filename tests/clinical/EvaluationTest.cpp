@@ -99,7 +99,7 @@ TEST(Evaluation, JudgingRules) {
     SampleInput input{"10", c.item, c.kind, "LOT", 1, {c.tube, c.tube, Readings()}};
     const SampleResult r = evaluation.evaluate(input);
     EXPECT_EQ(r.meanTime, c.meanTime);
-    if (!c.measured.isEmpty()) EXPECT_EQ(r.measured, c.measured);
+    EXPECT_EQ(r.measured, c.measured);
     EXPECT_EQ(r.cv, c.cv);
   }
 }
@@ -170,7 +170,9 @@ TEST(Evaluation, LostReadingsGiveNoResult) {
     EXPECT_EQ(r.readings, c.state);
     EXPECT_EQ(SampleReadingsState(input), c.state);
     EXPECT_EQ(r.meanTime, c.meanTime);
-    if (!c.measured.isEmpty()) EXPECT_EQ(r.measured, c.measured);
+    if (!c.measured.isEmpty()) {
+      EXPECT_EQ(r.measured, c.measured);
+    }
     EXPECT_EQ(r.cv, c.cv);
   }
 }

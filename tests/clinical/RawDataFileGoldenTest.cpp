@@ -58,7 +58,9 @@ TEST(RawDataFileGolden, LostReadingIsMarkedWhereOlderReadersSeeNothing) {
   const QList<QByteArray> golden = FileBytes(kGolden).split('\n');
   ASSERT_EQ(written.size(), golden.size());
   for (qsizetype i = 0; i < golden.size(); ++i)
-    if (i != 21) EXPECT_EQ(written[i], golden[i]) << "line " << i + 1;
+    if (i != 21) {
+      EXPECT_EQ(written[i], golden[i]) << "line " << i + 1;
+    }
 
   const QStringList lines = RawDataFile::readLines(file.path());
   const Readings reread = Readings::parse(lines[21]);

@@ -202,7 +202,9 @@ TEST(FindTubeOnset, LostSlotsAroundTheCrossing) {
     const Readings readings = LinearFallWithLost(c.lost);
     const TubeOnset onset = FindTubeOnset(readings, 94.5, notes);
     EXPECT_EQ(onset.state, c.state);
-    if (c.state == OnsetState::Measured) EXPECT_EQ(onset.seconds, c.seconds);
+    if (c.state == OnsetState::Measured) {
+      EXPECT_EQ(onset.seconds, c.seconds);
+    }
     // The marks survive the reading string, which older readers read as before.
     const Readings reread = Readings::parse(readings.toReadingString());
     EXPECT_EQ(reread.lost(), c.lost);

@@ -25,6 +25,7 @@
 #include "clinical/ReagentLots.h"
 #include "db/CliniExamListTable.h"
 #include "db/CliniExamStdTable.h"
+#include "db/MissingReadings.h"
 #include "db/ResultsDatabase.h"
 #include "instrument/SerialLink.h"
 #include "kinetics/NumberText.h"
@@ -363,7 +364,8 @@ class ClinicalOutage : public ClinicalEndToEndBase, public ::testing::Test {
   }
 
   static void expectRetest(const CliniExamListRow& row) {
-    EXPECT_EQ(row["实测值"], "读数缺失，需复检");
+    EXPECT_EQ(row[kReadingsMissingColumn], kRetestNote);
+    EXPECT_EQ(row["实测值"], kRetestNote);
     EXPECT_EQ(row["平均时间"], "");
     EXPECT_EQ(row["变异系数"], "");
   }
