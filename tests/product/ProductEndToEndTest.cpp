@@ -232,6 +232,7 @@ TEST(ProductEndToEnd, StandardsWhoseOnsetFellInAnOutageAreMissingReplicates) {
   ManualClock clock(QDateTime(QDate(2017, 5, 3), QTime(9, 41, 7)));
   SerialLink link(state);
   state.instrumentPort = 1;
+  state.instrumentSerial = "RVD-1702-0318";  // the reader that counts as back
   AcquisitionSession session(AcquisitionKind::Product, state, link, prompter, clock);
   ProductRun run(plan, database.db(), folder.paths(), clock, session.prompter(), "王");
   ProductRunSetup setup;
@@ -262,7 +263,9 @@ TEST(ProductEndToEnd, StandardsWhoseOnsetFellInAnOutageAreMissingReplicates) {
   analysis.open(*file);
   const AnalysisGridRows& grid = analysis.grid();
   for (int tube : {3, 4}) EXPECT_EQ(grid[size_t(tube - 1)][GridColumn::Onset], kOnsetInGapMark) << tube;
-  for (int tube : {1, 2, 5, 6}) EXPECT_TRUE(ParseInteger(grid[size_t(tube - 1)][GridColumn::Onset])) << tube;
+  for (int tube : {1, 2, 5, 6})
+    EXPECT_TRUE(ParseInteger(grid[size_t(tube - 1)][GridColumn::Onset]))
+        << tube << ": " << grid[size_t(tube - 1)][GridColumn::Onset].toStdString();
   EXPECT_GT(analysis.lostReadingCounts()[0], 0);
 
   const RunVerdicts verdicts = JudgeRun(analysis, RunCriteria{});
