@@ -52,10 +52,6 @@ class SampleJudge {
 
 class ClinicalRun final : public RunClient {
  public:
-  // A sample is marked as measured with gaps when more lost slots than this lie around the
-  // onset of one of its tubes.
-  static constexpr int kFewGaps = 2;
-
   // Operation-log entries carry `operatorName` (the logged-in user).
   ClinicalRun(TubeTable& table, SampleJudge& judge, const Clock& clock, Prompter& prompter,
               QString operatorName);

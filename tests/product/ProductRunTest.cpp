@@ -229,7 +229,7 @@ TEST_F(ProductRunTest, WriteFailuresAreCountedRenamedAndTold) {
   EXPECT_EQ(errors.size(), 2);
 }
 
-TEST_F(ProductRunTest, LostSlotCarriesTheLastReadingForward) {
+TEST_F(ProductRunTest, LostSlotCarriesTheLastReadingForwardMarkedAsLost) {
   run.start(setup);
   run.runBegins();
   for (int i = 0; i < 3; ++i) run.applyCycle(Cycle());
@@ -237,6 +237,8 @@ TEST_F(ProductRunTest, LostSlotCarriesTheLastReadingForward) {
   EXPECT_EQ(run.readingCount(2), 4);
   EXPECT_EQ(run.readings(2).back(), 9000);
   EXPECT_EQ(run.lostSlots(), 1);
+  EXPECT_EQ(run.lostReadings(2), std::vector<int>{4});
+  EXPECT_TRUE(run.lostReadings(4).empty());  // no tube, nothing carried
 }
 
 TEST_F(ProductRunTest, StopBeforeAnyPollWritesNoRow) {
