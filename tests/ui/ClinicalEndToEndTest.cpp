@@ -131,11 +131,17 @@ double ConcentrationAt(double seconds) { return 1000 * std::pow(10.0, (std::log1
 
 class ClinicalEndToEndBase : public ClinicalWindowSetup {
  protected:
-  explicit ClinicalEndToEndBase(const QString& faults)
-      : ClinicalWindowSetup(Scenario(faults), kScale, "RVD-1801-0001") {
+  // A scenario of its own, tubes and faults.
+  struct WholeScenario {
+    QString text;
+  };
+  explicit ClinicalEndToEndBase(const WholeScenario& scenario)
+      : ClinicalWindowSetup(scenario.text, kScale, "RVD-1801-0001") {
     StoreKineticCurves(database.db(), kGlucanItem, "BG1801", QString::number(kCurveA), QString::number(kCurveB),
                        "0.000001");
   }
+  // The planned tubes with these faults.
+  explicit ClinicalEndToEndBase(const QString& faults) : ClinicalEndToEndBase(WholeScenario{Scenario(faults)}) {}
 
   template <typename T>
   T* field(ui::TCliniExamFrm1& w, const char* name) {
@@ -317,9 +323,10 @@ QString OutageScenario(const QString& faults) {
                                .arg(t.tube)
                                .arg(t.pgPerMl)
                          : QString("[well.%1]\nbaseline=3000\nnoise=0\n").arg(t.tube);
-  // The cable is out for a moment at slot 64's presence question (the 65th, after the start
-  // handshake's): that slot, on the 200 pg/mL tube's 90 % crossing (633 s), is lost.
-  return ini + "[fault.1]\nkind=vanish\ncommand=6\nfrom=65\nreturn=1000\n" + faults;
+  // The reader falls silent for 3.5 s at slot 64's presence question (the 65th, after the start
+  // handshake's), the last question of the slot, asked about 6 s into it: the slot, on the
+  // 200 pg/mL tube's 90 % crossing (633 s), is lost, and the next slot's questions are answered.
+  return ini + "[fault.1]\nkind=silent\ncommand=6\nfrom=65\nduration=3500\n" + faults;
 }
 
 // Where the simulated tube crosses `fraction` of its baseline (readings 13 to 15, about its
@@ -332,7 +339,7 @@ double CrossingOf(double pgPerMl, double fraction) {
 
 class ClinicalOutage : public ClinicalEndToEndBase, public ::testing::Test {
  protected:
-  explicit ClinicalOutage(const QString& faults) : ClinicalEndToEndBase(OutageScenario(faults)) {}
+  explicit ClinicalOutage(const QString& faults) : ClinicalEndToEndBase(WholeScenario{OutageScenario(faults)}) {}
 
   void fillAndStartOutage(ui::TCliniExamFrm1& window) {
     window.show();
@@ -373,10 +380,11 @@ class ClinicalOutage : public ClinicalEndToEndBase, public ::testing::Test {
 
 class OutageAcrossAnOnset : public ClinicalOutage {
  protected:
-  // Slot 110's presence question pulls the cable; the reader is back 250 s later: readings from
-  // 1100 s to about 1350 s never come, across the 20 pg/mL tube's 90 % crossing.
+  // Slot 110's presence question (two more were asked in the silent slot) pulls the cable; the
+  // reader is back 250 s later: readings from 1100 s to about 1350 s never come, across the
+  // 20 pg/mL tube's 90 % crossing.
   OutageAcrossAnOnset()
-      : ClinicalOutage("[fault.2]\nkind=vanish\ncommand=6\nfrom=111\nreturn=250000\n") {}
+      : ClinicalOutage("[fault.2]\nkind=vanish\ncommand=6\nfrom=113\nreturn=250000\n") {}
 };
 
 TEST_F(OutageAcrossAnOnset, OnsetInTheGapIsNoResult) {
@@ -410,7 +418,7 @@ class OutagePastTheEnd : public ClinicalOutage {
  protected:
   // The cable is pulled at slot 90 (after the early tube's last crossing, before the 20 pg/mL
   // tube's first) and the reader never comes back.
-  OutagePastTheEnd() : ClinicalOutage("[fault.2]\nkind=vanish\ncommand=6\nfrom=91\n") {}
+  OutagePastTheEnd() : ClinicalOutage("[fault.2]\nkind=vanish\ncommand=6\nfrom=93\n") {}
 };
 
 TEST_F(OutagePastTheEnd, RunEndsOnTimeAndUnfinishedSamplesAreNoNegatives) {
