@@ -402,6 +402,9 @@ TEST_F(OutageAcrossAnOnset, OnsetInTheGapIsNoResult) {
   std::map<int, CliniExamListRow> rows = rowsByTube();
   ASSERT_EQ(rows.size(), 3u);
   expectEarlyTubeMeasured(rows[1]);
+  const std::vector<int>& gaps = window.run().well(1).gaps();
+  EXPECT_TRUE(std::any_of(gaps.begin(), gaps.end(), [](int g) { return g >= 60 && g <= 70; }))
+      << "no slot lost near the early tube's crossing";
   expectRetest(rows[2]);
   // The tube that never reacted was measured to its end: a negative, gap or not.
   EXPECT_TRUE(rows[3]["实测值"].startsWith('<')) << rows[3]["实测值"].toStdString();
