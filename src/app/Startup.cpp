@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "clinical/SiteSettingsFile.h"
 #include "base/Prompter.h"
@@ -51,8 +52,33 @@ bool openResults(const DataPaths& paths, StartupOutcome& out, Prompter& prompter
     prompter.error(QString::fromUtf8(e.what()));
     return false;
   }
-  prompter.information("数据初始化完成...");
   return true;
+}
+
+// The folders every run writes into; those that are not usable folders after the attempt to
+// make them.
+QStringList FoldersNotMade(const DataPaths& paths) {
+  QStringList notMade;
+  for (const QString& folder : {paths.databaseFolder(), paths.clinicalDataFolder(), paths.productDataFolder(),
+                                paths.curveDropFolder(), paths.standardFolder()}) {
+    const bool made = QDir().mkpath(folder);
+    const QFileInfo info(folder);
+    if (!made || !info.isDir() || !info.isWritable()) notMade << QDir::toNativeSeparators(folder);
+  }
+  return notMade;
+}
+
+// "数据初始化完成..." is said only when the start-up work succeeded; a data folder that cannot
+// be made is named instead, since results of this run could not be kept there.
+void TellStartupDone(const DataPaths& paths, Prompter& prompter) {
+  const QStringList notMade = FoldersNotMade(paths);
+  if (notMade.isEmpty()) {
+    prompter.information("数据初始化完成...");
+    return;
+  }
+  AppendErrorLine("建立数据子文件夹失败：" + notMade.join("; "));
+  prompter.error("数据初始化未完成：以下文件夹无法建立或无法写入，检测数据将无法保存：\n" + notMade.join("\n") +
+                 "\n请检查这些文件夹（同名文件或权限）后重新启动软件。");
 }
 
 }  // namespace
@@ -63,7 +89,7 @@ StartupOutcome RunStartup(const DataPaths& paths, Prompter& prompter) {
     return out;
   ReadSiteSettings(out.settings, paths.settingsFile());
   out.printScales.read(paths.printScaleFile());
-  if (!paths.createFolders()) AppendErrorLine("建立数据子文件夹失败");
+  TellStartupDone(paths, prompter);
   OfferUnstoredRecords(out.database->db(), paths, prompter, SystemClock::instance());
   if (!FolderIsEmpty(paths.curveDropFolder()))
     out.importWaitingCurves = prompter.question("发现有新曲线可以导入，是否需要导入？");

@@ -129,19 +129,28 @@ QString UserAccounts::remove(qint64 id) {
   });
 }
 
-QString UserAccounts::modify(qint64 id, const QString& password, bool isAdmin) {
+QString UserAccounts::modifyPassword(qint64 id, const QString& password) {
   const QString cleanPassword = RemoveBlanks(password);
-  if (!cleanPassword.isEmpty())
-    if (QString problem = PasswordProblem(cleanPassword); !problem.isEmpty()) return problem;
+  if (QString problem = PasswordProblem(cleanPassword); !problem.isEmpty()) return problem;
   return Guarded([&]() -> QString {
     const QList<UserRow> all = rows();
     const UserRow* row = FindRow(all, id);
     if (!row) return "该用户已不存在！";
-    if (row->isAdmin && !isAdmin && AdministratorCount(all) == 1) return "不能取消最后一个管理员用户的权限！";
-    std::optional<QString> hash;
-    if (!cleanPassword.isEmpty()) hash = HashPassword(cleanPassword);
-    ChangeUser(db_, id, hash, isAdmin);
-    log("修改用户：" + row->name.trimmed());
+    ChangeUserPassword(db_, id, HashPassword(cleanPassword));
+    log("修改用户密码：" + row->name.trimmed());
+    return {};
+  });
+}
+
+QString UserAccounts::changeRight(qint64 id, bool isAdmin) {
+  return Guarded([&]() -> QString {
+    const QList<UserRow> all = rows();
+    const UserRow* row = FindRow(all, id);
+    if (!row) return "该用户已不存在！";
+    if (row->isAdmin == isAdmin) return {};
+    if (row->isAdmin && AdministratorCount(all) == 1) return "不能取消最后一个管理员用户的权限！";
+    ChangeUser(db_, id, std::nullopt, isAdmin);
+    log("修改用户权限：" + row->name.trimmed() + (isAdmin ? "（有__可开新用户）" : "（无）"));
     return {};
   });
 }

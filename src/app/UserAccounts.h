@@ -47,8 +47,11 @@ class UserAccounts {
   QString remove(qint64 id);
   // Why this row may not be deleted (empty: it may), so no question is asked for a refused delete.
   QString removalRefusal(qint64 id) const;
-  // An empty password box keeps the password (a stored hash cannot be shown for editing).
-  QString modify(qint64 id, const QString& password, bool isAdmin);
+  // "修改": the row's password only (blanks removed); the right is never touched by it, so a
+  // right box left showing another row's right cannot promote or demote anybody.
+  QString modifyPassword(qint64 id, const QString& password);
+  // The right changes only through its own action.
+  QString changeRight(qint64 id, bool isAdmin);
 
   // Normal-user page: the logged-in user's own password. Empty text when changed.
   QString changeOwnPassword(const QString& oldPassword, const QString& newPassword, const QString& confirmation);

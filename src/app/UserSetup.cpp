@@ -56,10 +56,16 @@ bool UserSetup::deleteUser(int row) {
   return done(accounts_.remove(user->id));
 }
 
-bool UserSetup::modifyUser(int row, const QString& password, bool isAdmin) {
+bool UserSetup::modifyUser(int row, const QString& password) {
   const UserEntry* user = rowAt(row);
   if (!user) return false;
-  return done(accounts_.modify(user->id, password, isAdmin));
+  return done(accounts_.modifyPassword(user->id, password));
+}
+
+bool UserSetup::changeUserRight(int row, bool isAdmin) {
+  const UserEntry* user = rowAt(row);
+  if (!user) return false;
+  return done(accounts_.changeRight(user->id, isAdmin));
 }
 
 QString UserSetup::loginUser() const { return state_.loginUser; }

@@ -36,7 +36,9 @@ class UserSetup {
   static QString rightText(bool isAdmin);  // "有__可开新用户" or "无"
   bool createUser(const QString& name, const QString& password, bool isAdmin);
   bool deleteUser(int row);
-  bool modifyUser(int row, const QString& password, bool isAdmin);
+  // "修改" sets the password only; "修改权限" sets the right only.
+  bool modifyUser(int row, const QString& password);
+  bool changeUserRight(int row, bool isAdmin);
 
   // Normal-user page.
   QString loginUser() const;

@@ -7,6 +7,11 @@ bool ScriptedPrompter::question(const QString& text) {
   return answers_.isEmpty() ? false : answers_.takeFirst();
 }
 
+bool ScriptedPrompter::titledQuestion(const QString& title, const QString& text) {
+  titles_ << title;
+  return question(text);
+}
+
 QString ScriptedPrompter::openFile(const QString& caption, const QString&, const QString&) {
   asked_.push_back({"open", caption});
   return files_.isEmpty() ? QString() : files_.takeFirst();

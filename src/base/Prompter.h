@@ -14,6 +14,11 @@ class Prompter {
   virtual void information(const QString& text) = 0;
   // A Yes/No question; true for Yes.
   virtual bool question(const QString& text) = 0;
+  // The same under a title of its own (boxes otherwise carry the program's name).
+  virtual bool titledQuestion(const QString& title, const QString& text) {
+    (void)title;
+    return question(text);
+  }
   // A file to open or to save; empty when the user cancels.
   virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
   virtual QString saveFile(const QString& caption, const QString& suggested, const QString& filter) = 0;
@@ -31,18 +36,22 @@ class ScriptedPrompter final : public Prompter {
   void warning(const QString& text) override { asked_.push_back({"warning", text}); }
   void information(const QString& text) override { asked_.push_back({"information", text}); }
   bool question(const QString& text) override;
+  bool titledQuestion(const QString& title, const QString& text) override;
   QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& caption, const QString& suggested, const QString& filter) override;
 
   void answerQuestions(std::initializer_list<bool> answers) { answers_.append(answers); }
   void answerFiles(const QStringList& files) { files_.append(files); }
   const QList<Asked>& asked() const { return asked_; }
+  // The titles of the titled questions, in order.
+  const QStringList& questionTitles() const { return titles_; }
   QStringList texts() const;  // every asked text, in order
   bool wasTold(const QString& text) const { return texts().contains(text); }
   void clear() { asked_.clear(); }
 
  private:
   QList<Asked> asked_;
+  QStringList titles_;
   QList<bool> answers_;
   QStringList files_;
 };

@@ -1,6 +1,7 @@
 #include "curves/CurveImport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
@@ -12,6 +13,7 @@
 #include "curves/ScannedCode.h"
 #include "db/CliniExamStdTable.h"
 #include "db/ResultsDatabase.h"
+#include "log/OperationLog.h"
 
 namespace tubalyx {
 
@@ -48,20 +50,44 @@ bool SameCurve(const CliniExamStdRow& a, const CliniExamStdRow& b) {
 
 QString FileName(const QString& path) { return QFileInfo(path).fileName(); }
 
+// The name in `folder` under which a file called `name` can be put without replacing another:
+// "a.std", else "a_2.std", "a_3.std", ...
+QString FreeNameIn(const QString& folder, const QString& name) {
+  const QDir dir(folder);
+  const QFileInfo info(name);
+  QString candidate = dir.filePath(name);
+  for (int n = 2; QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink(); ++n)
+    candidate = dir.filePath(QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix()));
+  return candidate;
+}
+
+// Empty folders left in the drop folder would make it count as not empty at every start.
+void RemoveEmptySubfolders(const QString& folder) {
+  const QDir dir(folder);
+  for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    const QString path = dir.filePath(sub);
+    if (QFileInfo(path).isSymLink()) continue;
+    RemoveEmptySubfolders(path);
+    dir.rmdir(sub);  // refused by the system while anything is left in it
+  }
+}
+
 }  // namespace
 
 // One walk over curve files. Each file's curve is staged under its reagent lot, and each lot
 // counts its shares; a lot is stored only when its shares add up to exactly 10000 and none of
 // its files is damaged (all or nothing per lot). In the manual import, which takes one set,
 // any damaged file keeps every lot out.
+struct CurveImport::WalkFile {
+  QString path;
+  FileStep step;
+  QString lot;     // line 3, when the file could be read
+  QString reason;  // why a damaged file is refused
+  int count = 0;   // its place in the walk
+};
+
 struct CurveImport::SetWalk {
-  struct File {
-    QString path;
-    FileStep step;
-    QString lot;     // line 3, when the file could be read
-    QString reason;  // why a damaged file is refused
-    int count = 0;   // its place in the walk
-  };
+  using File = WalkFile;
 
   bool damageSpoilsAll = false;
   QList<CliniExamStdRow> known;                  // stored curves and those staged so far
@@ -136,29 +162,75 @@ bool CurveImport::importSetOf(const QString& pickedFile) {
   return true;
 }
 
+QString CurveImport::refusedFolderFor(const QString& dropFolder) {
+  return QDir::cleanPath(dropFolder) + QStringLiteral("_refused");
+}
+
 // Every lot that is complete and sound is stored; the drop folder then loses exactly the files
-// whose curves are in the table (stored now or before). Every other curve file stays where it
-// is, and the user is told which and why, so nothing delivered is lost.
+// whose curves are in the table (stored now or before). Every other curve file is moved, not
+// deleted, to the refused folder beside the drop folder, its reason written to the operation
+// log: nothing delivered is lost, and the start-up question does not come back for it.
 bool CurveImport::importAtStartup(const QString& folder) {
   SetWalk walk;
   walk.known = curveList();
   for (const QString& path : CurveFilesIn(folder)) stageFile(walk, path);
   const QStringList stored = storeCompleteLots(walk);
   tellLotsLeftOut(walk, stored);
-  QSet<QString> kept;
-  QStringList keptLines;
-  for (const SetWalk::File& f : walk.files) {
-    if (f.step == FileStep::Duplicate || (f.step == FileStep::Staged && stored.contains(f.lot))) continue;
-    kept << f.path;
-    keptLines << FileName(f.path);
-  }
+  QList<WalkFile> refused;
+  for (const WalkFile& f : walk.files)
+    if (f.step == FileStep::Invalid || (f.step == FileStep::Staged && !stored.contains(f.lot))) refused << f;
+  const QSet<QString> kept = moveRefusedFiles(walk, refused, stored, folder);
   ClearFolder(folder, kept);
-  if (!keptLines.isEmpty())
-    prompter_.warning(QStringLiteral("以下标准曲线文件未导入，仍保留在 %1 中；请改正或移走后重新启动软件：\n%2")
-                          .arg(QDir::toNativeSeparators(folder), keptLines.join(QLatin1Char('\n'))));
+  RemoveEmptySubfolders(folder);
   if (stored.isEmpty()) return false;
   prompter_.information(kStartupComplete);
   return true;
+}
+
+// Why a file of the start-up import stays out of the table, in the words of the operation log.
+QString CurveImport::refusalReason(const SetWalk& walk, const WalkFile& file, const QStringList& stored) const {
+  if (file.step == FileStep::Invalid) return QStringLiteral("内容错误：") + file.reason;
+  if (walk.damaged(file.lot)) return QStringLiteral("同一批号 %1 的另一文件内容错误").arg(file.lot);
+  if (walk.complete(file.lot) && !stored.contains(file.lot)) return QStringLiteral("存储失败");
+  return QStringLiteral("批号 %1 份额合计 %2，应为 %3")
+      .arg(file.lot)
+      .arg(walk.counters.value(file.lot))
+      .arg(ClinicalCurveFile::kCompleteSetShare);
+}
+
+// Moves each refused file to the refused folder (a name already there gains a number), writes
+// its reason to the operation log and tells the user once where the files went. A file that
+// cannot be moved stays in the drop folder; the set returned names those.
+QSet<QString> CurveImport::moveRefusedFiles(const SetWalk& walk, const QList<WalkFile>& refused,
+                                            const QStringList& stored, const QString& dropFolder) {
+  QSet<QString> notMoved;
+  if (refused.isEmpty()) return notMoved;
+  const QString target = refusedFolderFor(dropFolder);
+  QDir().mkpath(target);
+  QStringList movedLines, stuckLines;
+  for (const WalkFile& f : refused) {
+    const QString reason = refusalReason(walk, f, stored);
+    const QString name = FileName(f.path);
+    const QString destination = FreeNameIn(target, name);
+    if (QFile::rename(f.path, destination)) {
+      AddLogEntry(QString(), QStringLiteral("标准曲线文件 %1 未导入（%2），已移到 %3")
+                                 .arg(name, reason, QDir::toNativeSeparators(destination)));
+      movedLines << name + QStringLiteral("：") + reason;
+    } else {
+      AddLogEntry(QString(), QStringLiteral("标准曲线文件 %1 未导入（%2），无法移到 %3").arg(name, reason, target));
+      notMoved << f.path;
+      stuckLines << name;
+    }
+  }
+  if (!movedLines.isEmpty())
+    prompter_.warning(QStringLiteral("以下标准曲线文件未导入，已移到 %1（原因已写入操作日志）；改正后可放回 %2 重新导入：\n%3")
+                          .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(dropFolder),
+                               movedLines.join(QLatin1Char('\n'))));
+  if (!stuckLines.isEmpty())
+    prompter_.warning(QStringLiteral("以下标准曲线文件未导入，且无法移到 %1，仍保留在 %2 中；请移走后重新启动软件：\n%3")
+                          .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(dropFolder),
+                               stuckLines.join(QLatin1Char('\n'))));
+  return notMoved;
 }
 
 void CurveImport::stageFile(SetWalk& walk, const QString& path) {

@@ -7,6 +7,7 @@
 // damaged file keeps its lot out, and the user is told which file and why. Success is said
 // only for what was stored. Messages and questions go through the Prompter.
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -43,9 +44,12 @@ class CurveImport {
   bool importChosenSet();
   bool importSetOf(const QString& pickedFile);
   // Start-up: every "*.std" file of the folder; each complete, sound lot is stored. Afterwards
-  // the folder keeps only the curve files whose curves are not in the table (each named to the
-  // user with its reason). True: a lot was stored and the program must end.
+  // the folder is empty: files whose curves are in the table are deleted, the others are moved
+  // to refusedFolderFor(folder), each with its reason in the operation log and named to the
+  // user. True: a lot was stored and the program must end.
   bool importAtStartup(const QString& folder);
+  // Beside the drop folder: DataBaseFiles/Clinistd -> DataBaseFiles/Clinistd_refused.
+  static QString refusedFolderFor(const QString& dropFolder);
 
   // One look at the scan box's text (the window's 100 ms timer).
   ScanAction scanTick(const QString& boxText);
@@ -55,11 +59,15 @@ class CurveImport {
 
  private:
   struct SetWalk;
+  struct WalkFile;
   enum class FileStep { Staged, Invalid, Duplicate };
 
   void stageFile(SetWalk& walk, const QString& path);
   QStringList storeCompleteLots(const SetWalk& walk);
   void tellLotsLeftOut(const SetWalk& walk, const QStringList& stored);
+  QString refusalReason(const SetWalk& walk, const WalkFile& file, const QStringList& stored) const;
+  QSet<QString> moveRefusedFiles(const SetWalk& walk, const QList<WalkFile>& refused, const QStringList& stored,
+                                 const QString& dropFolder);
   bool store(QList<CliniExamStdRow> rows);
   ScanAction importScannedCode(const QString& text);
   bool lotStored(const QString& lotCode);

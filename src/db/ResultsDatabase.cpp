@@ -80,8 +80,23 @@ void refuseReadOnly(const Database& db, const QString& path) {
                                       " 为只读，本程序无法写入检测结果。请给本用户该文件夹的写权限后重新启动软件");
 }
 
+// A results file carried over from an installation of the earlier program is a Jet database:
+// its header names the engine at byte 4. It is no damage and no encryption, and the user needs
+// to know what to do with it.
+bool IsEarlierProgramsDatabase(const QString& path) {
+  static const QByteArray kJetSignature = QByteArrayLiteral("Standard Jet DB");
+  constexpr qint64 kSignatureOffset = 4;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || !file.seek(kSignatureOffset)) return false;
+  return file.read(kJetSignature.size()) == kJetSignature;
+}
+
 // Only reads: a file that is not a database, is locked or damaged is left exactly as it is.
 std::unique_ptr<Database> openExisting(const QString& path) {
+  if (IsEarlierProgramsDatabase(path))
+    throw DatabaseOpenError(path, "这是早期版本检测程序的数据库（Jet 格式），本程序不能直接使用。文件未作任何改动。"
+                                  "请将该文件移到其他文件夹保存，然后重新启动软件，本程序将在此处建立新的数据库；"
+                                  "旧文件中的检测结果请用早期版本的程序查看");
   try {
     auto db = std::make_unique<Database>(path, Database::Mode::ReadWrite);
     refuseReadOnly(*db, path);

@@ -32,8 +32,10 @@ AcquisitionSession::AcquisitionSession(AcquisitionKind kind, RunState& state, Se
       recovery_(state, link, [this] { linkBack(); }) {
   interval_.setTimerType(Qt::PreciseTimer);
   connect(&interval_, &QTimer::timeout, this, &AcquisitionSession::intervalTick);
-  connect(&link_, &SerialLink::chunkReceived, this,
-          [this](const QByteArray& chunk) { cycle_.receive(QString::fromLatin1(chunk)); });
+  // Every machine that reads answers puts them together from the chunks received while it runs.
+  connect(&link_, &SerialLink::chunkReceived, this, [this](const QByteArray& chunk) {
+    if (PollingMachine* machine = machines_.current()) machine->receive(QString::fromLatin1(chunk));
+  });
   connect(&link_, &SerialLink::instrumentGone, this, &AcquisitionSession::linkLost);
 }
 
@@ -101,6 +103,7 @@ bool AcquisitionSession::start() {
 void AcquisitionSession::runBegins() {
   machines_.stop();
   cycle_.resetRun();
+  cycle_.notePresenceFlags(handshake_.widestAnswer());
   cycleOpen_ = false;
   setState(State::Running);
   if (client_) client_->runBegins();

@@ -21,6 +21,9 @@ class DeferredPrompter final : public QObject, public Prompter {
   void warning(const QString& text) override { post(Kind::Warning, text); }
   void information(const QString& text) override { post(Kind::Information, text); }
   bool question(const QString& text) override { return shown_.question(text); }
+  bool titledQuestion(const QString& title, const QString& text) override {
+    return shown_.titledQuestion(title, text);
+  }
   QString openFile(const QString& caption, const QString& folder, const QString& filter) override {
     return shown_.openFile(caption, folder, filter);
   }

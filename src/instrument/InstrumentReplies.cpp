@@ -50,8 +50,14 @@ Segments splitSegments(const QString& reply, int maxSegments, Between between) {
   return result;
 }
 
+// The reading of a group at its fixed place. The character after it separates it from the
+// next group; a digit there means bytes were added inside the readings, which would shift
+// every later one, so the segment is not read.
 std::optional<int> readingAt(const QString& segment, int group) {
-  const QString text = segment.mid(kGroupWidth * group + 1, kReadingWidth).trimmed();
+  const qsizetype start = kGroupWidth * group + 1;
+  const QChar separator = segment.at(start + kReadingWidth);
+  if (separator >= u'0' && separator <= u'9') return std::nullopt;
+  const QString text = segment.mid(start, kReadingWidth).trimmed();
   if (!allDigits(text)) return std::nullopt;
   return text.toInt();
 }
@@ -82,7 +88,10 @@ bool ClinicalTemperatureValid(const QString& reply) {
 bool ProductTemperatureValid(const QString& reply) { return reply.size() >= 13; }
 
 std::optional<ReadingsAnswer> ParseReadings(const QString& reply) {
-  if (!reply.startsWith(u'$')) return std::nullopt;
+  // Bytes before the first "$" are line noise and are passed over, unless they hold a "#":
+  // then they are the end of a segment, and what follows is the tail of a cut answer.
+  const qsizetype first = reply.indexOf(u'$');
+  if (first < 0 || reply.left(first).contains(u'#')) return std::nullopt;
   const Segments segments = splitSegments(reply, kModuleCount + 2, Between::StopAtStrayBytes);
   if (!segments.endsWithStar || !segments.contiguous || segments.list.isEmpty()) return std::nullopt;
   ReadingsAnswer answer;
@@ -93,7 +102,7 @@ std::optional<ReadingsAnswer> ParseReadings(const QString& reply) {
 
   WellReadings& readings = answer.readings;
   for (int k = 0; k < data.size(); ++k) {
-    if (data[k].size() != kDataSegmentLength) return std::nullopt;
+    if (data[k].size() < kDataSegmentLength) return std::nullopt;
     for (int group = 0; group < kWellsPerModule; ++group) {
       const std::optional<int> reading = readingAt(data[k], group);
       if (!reading) return std::nullopt;
@@ -103,17 +112,21 @@ std::optional<ReadingsAnswer> ParseReadings(const QString& reply) {
   return answer;
 }
 
-std::optional<PresenceAnswer> ParsePresence(const QString& reply) {
-  if (!reply.endsWith(u'*')) return std::nullopt;
+std::optional<PresenceAnswer> PresenceFlags(const QString& text) {
+  if (text.contains(u'$') || text.contains(u'#')) return std::nullopt;
   PresenceAnswer answer;
   int& count = answer.flagCount;
-  for (QChar c : reply) {
+  for (QChar c : text) {
     if (c != u'0' && c != u'1') continue;
     if (count == kWellCount) return std::nullopt;
     answer.present[count++] = c == u'1';
   }
-  if (count == 0) return std::nullopt;
   return answer;
+}
+
+std::optional<PresenceAnswer> ParsePresence(const QString& reply) {
+  if (!reply.endsWith(u'*')) return std::nullopt;
+  return PresenceFlags(reply);
 }
 
 int CountModules(const QString& reply) {

@@ -50,23 +50,27 @@ struct ReadingsAnswer {
   int dataSegments = 0;
 };
 
-// Nothing when the answer is damaged: bytes before the first "$" (the tail of a cut answer),
-// no final "*", stray bytes between segments, a data segment that is not exactly 50
-// characters, a reading that is not a decimal number, or more than 16 data segments. A
-// damaged answer is refused as a whole, because any of these can move readings into the
-// wrong wells.
+// Bytes before the first "$" (line noise) are passed over, and a data segment longer than 50
+// characters is read at its fixed positions. Nothing when the answer is damaged: the tail of
+// a cut answer (a "#" before the first "$"), no final "*", stray bytes between segments, a
+// data segment shorter than 50 characters, a reading that is not a decimal number or a digit
+// where a separator stands (bytes added inside the readings), or more than 16 data segments.
+// A damaged answer is refused as a whole, because any of these can move readings into the
+// wrong wells, and a damaged value read as 0 looks like a reacting tube.
 std::optional<ReadingsAnswer> ParseReadings(const QString& reply);
 
 // The presence flags: the "0" and "1" characters in order, every other character skipped;
-// wells beyond the last flag are empty.
+// wells beyond the last flag are empty ("1,0,1,0,*" marks wells 1 and 3, "*" alone none).
 struct PresenceAnswer {
   WellFlags present{};
   int flagCount = 0;
 };
-// Refused when the answer lacks its final "*", holds no flag or more than 128. Any count in
-// between is taken as it stands ("1,0,1,0,*" marks wells 1 and 3), as the instrument means it.
-// Readings answers stay strict (see ParseReadings): there a reading moved into the wrong well,
-// or a damaged value read as 0 (which looks like a reacting tube), would give a wrong result.
+// The flags of a text, whether or not it ends with "*" (the start handshake does not need it).
+// Refused when the text carries "$" or "#", the framing of the other answers (a late readings
+// or temperature answer read as flags would empty wells), or more than 128 flags (a byte
+// added on the line: every later flag would belong to the wrong well).
+std::optional<PresenceAnswer> PresenceFlags(const QString& text);
+// The answer of a measurement cycle: the flags of a text that ends with its final "*".
 std::optional<PresenceAnswer> ParsePresence(const QString& reply);
 
 // Installed modules in a module answer: "$...#" segments (at most 16) that keep more than

@@ -29,14 +29,13 @@ void MeasurementCycle::start() {
   state_ = 1;
   intervalMs_ = kFirstStepMs;
   data_ = CycleData{};
-  collected_.clear();
+  answer_.asked();
   asked_ = 0;
 }
 
 void MeasurementCycle::receive(const QString& chunk) {
   if (state_ < 2) return;  // nothing asked yet: an answer to an earlier question
-  collected_ += chunk;
-  heard_ = true;
+  answer_.receive(chunk);
 }
 
 void MeasurementCycle::tick() {
@@ -51,10 +50,9 @@ void MeasurementCycle::tick() {
 
 void MeasurementCycle::ask(char command, int waitMs) {
   asked_ = command;
-  collected_.clear();
+  answer_.asked();
   askedAgainAt_ = 0;
   quietMs_ = 0;
-  heard_ = false;
   sink_.send(command);
   intervalMs_ = waitMs;
 }
@@ -63,8 +61,8 @@ void MeasurementCycle::ask(char command, int waitMs) {
 // because it may still be completed by a late piece.
 void MeasurementCycle::askAgain(bool keepCollected) {
   AppendErrorLine(FailureLine(asked_));
-  if (!keepCollected) collected_.clear();
-  askedAgainAt_ = collected_.size();
+  if (!keepCollected) answer_.asked();
+  askedAgainAt_ = answer_.text().size();
   quietMs_ = 0;
   sink_.send(asked_);
   intervalMs_ = kLookAgainMs;
@@ -75,27 +73,27 @@ void MeasurementCycle::askAgain(bool keepCollected) {
 // may stand before it), the answer to the repeated question, and everything collected (an
 // answer in pieces that a repeated question did not interrupt).
 QStringList MeasurementCycle::candidates() const {
+  const QString& collected = answer_.text();
   QStringList list;
-  const qsizetype lastStar = collected_.lastIndexOf(u'*');
-  if (lastStar + 1 < collected_.size()) list << collected_.mid(lastStar + 1);
+  const qsizetype lastStar = collected.lastIndexOf(u'*');
+  if (lastStar + 1 < collected.size()) list << collected.mid(lastStar + 1);
   if (lastStar >= 0) {
-    const qsizetype before = lastStar > 0 ? collected_.lastIndexOf(u'*', lastStar - 1) : -1;
-    list << collected_.mid(before + 1, lastStar - before);
+    const qsizetype before = lastStar > 0 ? collected.lastIndexOf(u'*', lastStar - 1) : -1;
+    list << collected.mid(before + 1, lastStar - before);
   }
-  if (askedAgainAt_ > 0) list << collected_.mid(askedAgainAt_);
-  list << collected_;
+  if (askedAgainAt_ > 0) list << collected.mid(askedAgainAt_);
+  list << collected;
   return list;
 }
 
 void MeasurementCycle::look() {
   // Quiet time counts whole looks without a byte: bytes since the last look start it again.
-  quietMs_ = heard_ ? 0 : quietMs_ + intervalMs_;
-  heard_ = false;
+  quietMs_ = answer_.heardSinceLastLook() ? 0 : quietMs_ + intervalMs_;
   for (const QString& candidate : candidates())
     if (examine(candidate)) return;
   // A whole answer that is wrong is asked for again at once; an unfinished one is waited for,
   // and asked for again only when the line has been quiet for a while.
-  if (collected_.endsWith(u'*')) return askAgain(false);
+  if (answer_.text().endsWith(u'*')) return askAgain(false);
   if (quietMs_ >= kSilenceMs) return askAgain(true);
   intervalMs_ = kLookAgainMs;
 }
@@ -134,13 +132,25 @@ bool MeasurementCycle::examineReadings(const QString& answer) {
 
 bool MeasurementCycle::examinePresence(const QString& answer) {
   const std::optional<PresenceAnswer> parsed = ParsePresence(answer);
-  // Flags that stop short of the installed wells cannot tell a lost flag from an empty well,
-  // and an empty well discards the tube's readings: such an answer is asked for again.
-  if (!parsed || parsed->flagCount < kWellsPerModule * installedModules_) return false;
+  if (!parsed) return false;
+  // An instrument may stop its flags after the last well it means ("1,0,1,0,*"): the wells
+  // beyond are empty. One that has once sent a flag for every well always does, and then a
+  // shorter answer has lost a flag on the line; taken as it stands it would empty a well and
+  // discard that tube's readings, so it is asked for again.
+  if (fullPresenceSeen_ && parsed->flagCount < everyWellFlags()) return false;
+  notePresenceFlags(parsed->flagCount);
   keepAnswer(data_.presenceAnswer, answer);
   data_.present = parsed->present;
   finishCycle();
   return true;
+}
+
+int MeasurementCycle::everyWellFlags() const {
+  return installedModules_ > 0 ? kWellsPerModule * installedModules_ : kWellCount;
+}
+
+void MeasurementCycle::notePresenceFlags(int flagCount) {
+  if (flagCount >= everyWellFlags()) fullPresenceSeen_ = true;
 }
 
 void MeasurementCycle::keepAnswer(QString& slot, const QString& answer) {

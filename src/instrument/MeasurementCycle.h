@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "instrument/AnswerCollector.h"
 #include "instrument/InstrumentReplies.h"
 #include "instrument/PollingMachine.h"
 
@@ -44,13 +45,17 @@ class MeasurementCycle final : public PollingMachine {
 
   // A new run: the cycle count and the answer-length reference start again.
   void resetRun();
-  // The installed modules found by the module scan: readings and presence answers must cover
-  // them all, so that the tail of a cut answer is never read as a whole one and a lost flag
-  // never empties a well. 0: not known (any count).
+  // The installed modules found by the module scan: readings answers must cover them all, so
+  // that the tail of a cut answer is never read as a whole one, and a presence answer with a
+  // flag for each of their wells names every well. 0: not known (any count; 128 flags).
   void setInstalledModules(int modules) { installedModules_ = modules; }
 
+  // A presence answer seen outside the cycle (the start handshake's): one with a flag for
+  // every well shows that this instrument always sends them all.
+  void notePresenceFlags(int flagCount);
+
   // A chunk received from the instrument: it continues the answer being collected.
-  void receive(const QString& chunk);
+  void receive(const QString& chunk) override;
 
   void start() override;
   void tick() override;
@@ -65,6 +70,7 @@ class MeasurementCycle final : public PollingMachine {
   bool examineTemperature(const QString& answer);
   bool examineReadings(const QString& answer);
   bool examinePresence(const QString& answer);
+  int everyWellFlags() const;
   void look();
   void ask(char command, int waitMs);
   void askAgain(bool keepCollected);
@@ -79,10 +85,10 @@ class MeasurementCycle final : public PollingMachine {
   int installedModules_ = 0;
   qsizetype firstAnswerLength_ = -1;
   char asked_ = 0;
-  QString collected_;      // everything received since the current question was first sent
-  qsizetype askedAgainAt_ = 0;  // where the answer to a repeated question begins in collected_
+  AnswerCollector answer_;  // everything received since the current question was first sent
+  qsizetype askedAgainAt_ = 0;  // where the answer to a repeated question begins in it
   int quietMs_ = 0;        // time without a received byte, counted in whole looks
-  bool heard_ = false;     // bytes came since the last look
+  bool fullPresenceSeen_ = false;  // the instrument has sent a flag for every installed well
   CycleData data_;
 };
 

@@ -20,12 +20,13 @@ void ModuleScan::tick() {
   switch (state_) {
     case 1:
       run_.replyText.clear();
+      answer_.asked();
       sink_.send(Command::Modules);
       intervalMs_ = 5000;
       state_ = 2;
       break;
     case 2: {
-      const int modules = CountModules(run_.replyText);
+      const int modules = CountModules(answer_.text());
       // Without an answer the window would offer no well at all; leave a trace of why.
       if (modules == 0) AppendErrorLine(QStringLiteral("发送3接收失败"));
       if (counted_) counted_(modules);

@@ -4,6 +4,7 @@
 // switches to the temperature watch). The well count is 8 per installed module.
 #include <functional>
 
+#include "instrument/AnswerCollector.h"
 #include "instrument/PollingMachine.h"
 
 namespace tubalyx {
@@ -20,12 +21,14 @@ class ModuleScan final : public PollingMachine {
 
   void start() override;
   void tick() override;
+  void receive(const QString& chunk) override { answer_.receive(chunk); }
 
  private:
   RunState& run_;
   CommandSink& sink_;
   CountedFn counted_;
   DoneFn done_;
+  AnswerCollector answer_;  // the answer may come in pieces within the five seconds
 };
 
 }  // namespace tubalyx

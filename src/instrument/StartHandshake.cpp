@@ -1,5 +1,7 @@
 #include "instrument/StartHandshake.h"
 
+#include <algorithm>
+
 #include "base/RunState.h"
 #include "instrument/InstrumentChannel.h"
 #include "instrument/InstrumentReplies.h"
@@ -13,16 +15,34 @@ StartHandshake::StartHandshake(RunState& state, CommandSink& sink, TubeInFn tube
 void StartHandshake::tick() {
   if (state_ == 1) {
     run_.replyText.clear();
-    sink_.send(Command::Presence);
+    ask();
     state_ = 2;
     return;
   }
   if (state_ != 2) return;
-  if (run_.replyText.contains(u'1')) {
+  if (tubeIn()) {
     state_ = 0;
     if (tubeIn_) tubeIn_();
     return;
   }
+  ask();
+}
+
+// A flag "1" in any answer (or piece of one) that came: the flags of a piece are those of the
+// whole answer, so a split answer needs no waiting for its end.
+bool StartHandshake::tubeIn() {
+  bool in = false;
+  for (const QString& answer : answer_.answers()) {
+    const std::optional<PresenceAnswer> flags = PresenceFlags(answer);
+    if (!flags) continue;
+    widestAnswer_ = std::max(widestAnswer_, flags->flagCount);
+    in = in || std::find(flags->present.begin(), flags->present.end(), true) != flags->present.end();
+  }
+  return in;
+}
+
+void StartHandshake::ask() {
+  answer_.asked();
   sink_.send(Command::Presence);
 }
 

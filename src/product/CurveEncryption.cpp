@@ -79,7 +79,8 @@ void EncryptCurveFolder(const QString& chosenFile, Prompter& prompter, const QDa
       prompter.information(QStringLiteral("本身已是加密后的标准曲线，不用再次加密！"));
       continue;
     }
-    const bool doubleTube = prompter.question(QStringLiteral("是则创建双管曲线？否则单管曲线！"));
+    const bool doubleTube =
+        prompter.titledQuestion(QStringLiteral("警告"), QStringLiteral("是则创建双管曲线？否则单管曲线！"));
     QString error;
     if (!NarrowText::writeLines(EncryptedFilePath(path), EncryptedCurveLines(source, doubleTube, today),
                                 &error)) {

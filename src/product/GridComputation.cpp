@@ -93,14 +93,16 @@ void ComputeVariation(AnalysisGridRows& grid) {
   }
 }
 
+// A control that gave no concentration ("****", "超范围", no onset) has no recovery: a made-up
+// measured value would print as a recovery of minus two hundred percent.
 void PositiveControlRecovery(GridRow& row, int p) {
-  const double measured = CellNumber(row[G::Measured]).value_or(-1);
+  const std::optional<double> measured = CellNumber(row[G::Measured]);
   const std::optional<double> spike = ParseDecimal(row[G::Concentration].trimmed());
-  if (!spike) {
-    LogCell(p, "recovery", NotANumberMessage(row[G::Concentration]));
+  if (!measured || !spike) {
+    LogCell(p, "recovery", NotANumberMessage(!measured ? row[G::Measured] : row[G::Concentration]));
     return;
   }
-  row[G::Recovery] = *spike == 0 ? QStringLiteral("0.00") : FormatFixed(measured * 100 / *spike, 2);
+  row[G::Recovery] = *spike == 0 ? QStringLiteral("0.00") : FormatFixed(*measured * 100 / *spike, 2);
 }
 
 struct SpikeValues {

@@ -79,6 +79,19 @@ void ProductAnalysis::reanalyse() {
   decideCurve();
 }
 
+void ProductAnalysis::clear() {
+  hasRun_ = false;
+  run_ = {};
+  source_ = CurveSource::Run;
+  clearCurve();
+  fileTmin_ = -1;
+  grid_ = {};
+  counts_ = {};
+  for (auto& r : readings_) r.clear();
+  temperatures_.clear();
+  interval_ = 10;
+}
+
 void ProductAnalysis::clearCurve() {
   curve_.reset();
   fittedPoints_.clear();

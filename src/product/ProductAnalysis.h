@@ -46,6 +46,8 @@ class ProductAnalysis {
   // re-analysis after a threshold, scale or mean-regression change (exclusions are dropped).
   void open(const ProductRunFile& run);
   void reanalyse();
+  // Forgets the open run: nothing is shown, stored or printed until the next run opens.
+  void clear();
   bool hasRun() const { return hasRun_; }
   // Double click on the name of grid row `row` (0-based). False when refused.
   bool toggleValid(int row);

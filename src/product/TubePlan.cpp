@@ -48,6 +48,13 @@ int ParallelsOrDefault(const QString& text, TubeKind kind) {
 
 int StartTubeOrDefault(const QString& text) { return std::max(1, ParseInteger(text).value_or(1)); }
 
+// The levels box holds one digit; a user who empties it means a single concentration, as the
+// box itself shows once it is left.
+int LevelsOrDefault(const QString& text) {
+  if (text.trimmed().isEmpty()) return 1;
+  return std::clamp(ParseInteger(text).value_or(kDefaultLevels), 1, kMaxLevels);
+}
+
 void TubePlan::setRow(int tube, const TubeRow& row) {
   if (tube < 1 || tube > kPlanRows) return;
   rows_[tube - 1] = Cells(row.name, row.lot, row.dilution, row.concentration);
@@ -79,7 +86,7 @@ FillResult TubePlan::fill(const FillRequest& request) {
       result.logText = Range(s, s + a - 1) + QStringLiteral("孔填写阴性对照;") + parallels + QStringLiteral("平行");
       break;
     case TubeKind::Standard: {
-      const int n = std::clamp(ParseInteger(request.levels).value_or(kDefaultLevels), 1, kMaxLevels);
+      const int n = LevelsOrDefault(request.levels);
       const double c0 = DecimalOr(request.firstConcentration, 1);
       double f = DecimalOr(request.dilutionFactor, 1);
       if (std::abs(f) < 1e-12) f = 1;  // a factor of 0 would divide the series into infinities

@@ -83,5 +83,7 @@ class TubePlan {
 // Values the wizard uses when a box is empty or not a number.
 int ParallelsOrDefault(const QString& text, TubeKind kind);
 int StartTubeOrDefault(const QString& text);
+// 浓度点数: empty is one level, anything else not a number three, at most nine.
+int LevelsOrDefault(const QString& text);
 
 }  // namespace tubalyx

@@ -15,6 +15,11 @@ const QString kSong = QStringLiteral("宋体");
 const QString kSongGb = QStringLiteral("宋体_GB2312");
 const QString kKai = QStringLiteral("楷体_GB2312");
 
+constexpr double kRowFont = 50;
+// A row is 80 units high and its texts 50: the result and its unit, one above the other, take a
+// smaller face so that both stay inside their own row and the cell's width.
+constexpr double kResultFont = 32;
+constexpr double kResultValueTop = -9, kResultUnitTop = 27;
 
 void DrawHead(ReportUnits& u, const ProductRunReport& r) {
   u.font(kHei, 100);
@@ -32,7 +37,7 @@ void DrawHead(ReportUnits& u, const ProductRunReport& r) {
 }
 
 void DrawHeadings(ReportUnits& u, const QStringList& h) {
-  u.font(kSongGb, 50);
+  u.font(kSongGb, kRowFont);
   u.line(310, 980, 2930, 980);
   u.text(330, 1030, h.value(0));
   u.text(450, 1030, h.value(1));
@@ -61,6 +66,15 @@ bool BlockHasLostReadings(const ProductRunReport& r, int block) {
   return false;
 }
 
+void DrawResult(ReportUnits& u, double y, const QString& result, bool glucan) {
+  const qsizetype unitAt = result.indexOf(glucan ? QLatin1Char('p') : QLatin1Char('E'));
+  if (unitAt < 0) return;
+  u.font(kSongGb, kResultFont);
+  u.text(2740, y + kResultValueTop, result.left(unitAt));
+  u.text(2740, y + kResultUnitTop, result.mid(unitAt, 6));
+  u.font(kSongGb, kRowFont);
+}
+
 void DrawRows(ReportUnits& u, const ProductRunReport& r, int block) {
   const double xs[] = {330, 460, 920, 1190, 1390, 1650, 1840, 2060, 2290, 2520};
   int n = 0;
@@ -70,10 +84,7 @@ void DrawRows(ReportUnits& u, const ProductRunReport& r, int block) {
     const double y = 1070 + 80 * ++n;
     for (int c = 0; c < 10; ++c) u.text(xs[c], y, row[size_t(c)]);
     if (r.lostReadings[size_t(i)] > 0) u.text(312, y, QStringLiteral("*"));
-    const qsizetype unitAt = row[G::Result].indexOf(r.glucan ? QLatin1Char('p') : QLatin1Char('E'));
-    if (unitAt < 0) continue;
-    u.text(2740, y - 25, row[G::Result].left(unitAt));
-    u.text(2740, y + 25, row[G::Result].mid(unitAt, 6));
+    DrawResult(u, y, row[G::Result], r.glucan);
   }
 }
 

@@ -85,6 +85,20 @@ QSpinBox* Spin(int low, int high, int value) {
   return box;
 }
 
+// 浓度点数: a box left empty shows and means one level, not the value it had before.
+class LevelsBox final : public QSpinBox {
+ public:
+  LevelsBox() {
+    setRange(1, 9);
+    setValue(3);
+  }
+
+ protected:
+  void fixup(QString& input) const override {
+    if (input.trimmed().isEmpty()) input = QStringLiteral("1");
+  }
+};
+
 QLineEdit* LimitedBox(int length) {
   auto* box = new QLineEdit;
   box->setMaxLength(length);
@@ -148,8 +162,8 @@ TInstrExamFrm1::TInstrExamFrm1(Database& db, const DataPaths& paths, RunState& s
   showPlan();
   connectSession();
   showRunState();
-  // Fits a 1366 × 768 screen with its title bar and task bar.
-  resize(1340, 700);
+  // Fits a 1366 × 768 screen with its frame and the task bar.
+  resize(1340, 680);
 }
 
 TInstrExamFrm1::~TInstrExamFrm1() { session_.close(); }
@@ -252,7 +266,7 @@ QWidget* TInstrExamFrm1::buildFillPanel() {
   auto* standard = new QGroupBox(QStringLiteral("标准品"));
   auto* sg = new QGridLayout(standard);
   standardLotBox_ = LimitedBox(12);
-  levels_ = Spin(1, 9, 3);
+  levels_ = new LevelsBox;
   sg->addWidget(new QLabel(QStringLiteral("标准品批号")), 0, 0);
   sg->addWidget(standardLotBox_, 0, 1);
   sg->addWidget(new QLabel(QStringLiteral("首个浓度")), 0, 2);
@@ -272,11 +286,14 @@ QWidget* TInstrExamFrm1::buildFillPanel() {
   mg->addWidget(sampleName_, 0, 1);
   mg->addWidget(new QLabel(QStringLiteral("样品批号")), 0, 2);
   mg->addWidget(sampleLot_, 0, 3);
+  // Two rows, the unit beside its number: a third row would make the window taller than the screen.
+  auto* dilution = new QHBoxLayout;
+  dilution->addWidget(numeric_[SampleDilution]);
+  dilution->addWidget(unit_);
   mg->addWidget(new QLabel(QStringLiteral("稀释倍数/浓度")), 1, 0);
-  mg->addWidget(numeric_[SampleDilution], 1, 1);
-  mg->addWidget(unit_, 1, 2);
-  mg->addWidget(new QLabel(QStringLiteral("加入标准品")), 2, 0);
-  mg->addWidget(numeric_[Spike], 2, 1);
+  mg->addLayout(dilution, 1, 1);
+  mg->addWidget(new QLabel(QStringLiteral("加入标准品")), 1, 2);
+  mg->addWidget(numeric_[Spike], 1, 3);
 
   auto* positive = new QGroupBox(QStringLiteral("阳性对照"));
   auto* pg = new QGridLayout(positive);
@@ -312,6 +329,8 @@ QWidget* TInstrExamFrm1::buildPlanGrid() {
   planGrid_->setToolTip(QStringLiteral("右键弹出菜单！"));
   planGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(planGrid_, &QTableWidget::cellPressed, this, &TInstrExamFrm1::cellClicked);
+  // The header row stands before tube 1: pressing it starts the next fill from the first tube.
+  connect(planGrid_->horizontalHeader(), &QHeaderView::sectionPressed, this, [this] { startTube_->setValue(1); });
   connect(planGrid_, &QTableWidget::cellChanged, this, &TInstrExamFrm1::cellEdited);
   connect(planGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     const int row = planGrid_->rowAt(at.y());

@@ -48,6 +48,7 @@ class TInstrExamFrm1 : public QDialog {
   QComboBox* kindBox() const { return kind_; }
   QSpinBox* parallelsBox() const { return parallels_; }
   QSpinBox* startTubeBox() const { return startTube_; }
+  QSpinBox* levelsBox() const { return levels_; }
   QLineEdit* numericBox(int which) const { return numeric_[size_t(which)]; }
   QLineEdit* sampleNameBox() const { return sampleName_; }
   QPushButton* fillButton() const { return fill_; }

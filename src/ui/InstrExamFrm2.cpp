@@ -160,7 +160,8 @@ TInstrExamFrm2::TInstrExamFrm2(Database& db, const DataPaths& paths, Prompter& p
   queryRuns();
   drawStandardCurve();
   drawKineticCurves();
-  resize(1340, 740);
+  // Fits a 1366 × 768 screen with its frame and the task bar.
+  resize(1340, 680);
 }
 
 QHBoxLayout* TInstrExamFrm2::printRow(Print which, const QString& caption, const QString& hint, int scaleLine) {
@@ -384,6 +385,11 @@ QWidget* TInstrExamFrm2::buildKineticTab() {
   displayLayout->addWidget(previous_, 2, 0);
   displayLayout->addWidget(next_, 2, 1);
   right->addWidget(display);
+  right->addStretch();
+  layout->addLayout(right);
+  // The threshold, the scales and the print beside the map: stacked under it they would make
+  // the window taller than a 768-pixel screen.
+  auto* controls = new QVBoxLayout;
   auto* thresholdRow = new QHBoxLayout;
   threshold_ = Spin(85, 98, 95);
   thresholdOk_ = new QPushButton(QStringLiteral("确定"));
@@ -394,7 +400,7 @@ QWidget* TInstrExamFrm2::buildKineticTab() {
     analysis_.setThresholdPercent(threshold_->value());
     analyseAgain();
   });
-  right->addLayout(thresholdRow);
+  controls->addLayout(thresholdRow);
   auto* scaleGroup = new QGroupBox(QStringLiteral("坐标缩放控制"));
   auto* scaleLayout = new QGridLayout(scaleGroup);
   scale_ = {Spin(0, 1430, 0), Spin(10, 1440, 60), Spin(0, 100, 40), Spin(10, 110, 110)};
@@ -422,10 +428,10 @@ QWidget* TInstrExamFrm2::buildKineticTab() {
     for (int i = 0; i < 4; ++i) scale_[size_t(i)]->setValue(defaults[i]);
     applyScale();
   });
-  right->addWidget(scaleGroup);
-  right->addLayout(printRow(KineticSheet, QStringLiteral("打印曲线"), QStringLiteral("打印动态曲线"), KineticTabScale));
-  right->addStretch();
-  layout->addLayout(right);
+  controls->addWidget(scaleGroup);
+  controls->addLayout(printRow(KineticSheet, QStringLiteral("打印曲线"), QStringLiteral("打印动态曲线"), KineticTabScale));
+  controls->addStretch();
+  layout->addLayout(controls);
   return tab;
 }
 
@@ -479,6 +485,11 @@ void TInstrExamFrm2::openSelectedRun() {
     queryRuns();
     return;
   }
+  // The previous run leaves the window before this one is read: when its file cannot be read,
+  // nothing of the old run is left to be taken for this one, stored or printed.
+  analysis_.clear();
+  forgetSampleForm();
+  showAnalysis();
   const std::optional<LoadedProductRun> loaded = LoadProductRun(db_, paths_, *stored, prompter_);
   if (!loaded) return;
   analysis_.setThresholdPercent(threshold_->value());
@@ -510,8 +521,8 @@ void TInstrExamFrm2::showAnalysis() {
   reportEquation_->setText(analysis_.equationText());
   reportCorrelation_->setText(analysis_.correlationText());
   storeCurve_->setEnabled(analysis_.canStoreCurve());
-  meanRegression_->setEnabled(analysis_.curveSource() == CurveSource::Run);
-  for (QPushButton* b : displayButtons_) b->setEnabled(true);
+  meanRegression_->setEnabled(analysis_.hasRun() && analysis_.curveSource() == CurveSource::Run);
+  for (QPushButton* b : displayButtons_) b->setEnabled(analysis_.hasRun());
   enablePrinting();
   drawStandardCurve();
   drawKineticCurves();
@@ -568,9 +579,11 @@ void TInstrExamFrm2::showTubeMap() {
   }
 }
 
+// The headers name the item's standard and unit at once; the numbers follow at the next analysis.
 void TInstrExamFrm2::chooseItem(int item) {
   analysis_.setItem(ProductItem(item));
   threshold_->setValue(analysis_.thresholdPercent());
+  grid_->setHorizontalHeaderLabels(GridHeadings(analysis_.item()));
 }
 
 void TInstrExamFrm2::toggleRow(int row) {
@@ -629,6 +642,17 @@ void TInstrExamFrm2::prepareSampleForm() {
   }
 }
 
+// The sample list and the chosen sample belong to the run they were made from.
+void TInstrExamFrm2::forgetSampleForm() {
+  samples_->setRowCount(0);
+  form_[0]->clear();
+  form_[1]->clear();
+  SetCell(resultTable_, 1, 1, {});
+  SetCell(resultTable_, 1, 2, {});
+  storeResults_->setEnabled(false);
+  print_[SampleReport]->setEnabled(false);
+}
+
 void TInstrExamFrm2::chooseSample(int row) {
   auto text = [&](int column) { return samples_->item(row, column) ? samples_->item(row, column)->text() : QString(); };
   form_[0]->setText(text(2));
@@ -640,6 +664,7 @@ void TInstrExamFrm2::chooseSample(int row) {
 
 void TInstrExamFrm2::storeResults() {
   storeResults_->setEnabled(false);
+  if (!analysis_.hasRun()) return;
   const QString date = analysis_.head()[HeadField::TestDate];
   if (!StoreRunResults(db_, date, ReportRows(SampleRows(analysis_.grid()), date),
                        VerdictsForStorage(verdicts_->verdicts())))

@@ -57,6 +57,7 @@ class TInstrExamFrm2 : public QDialog {
   QPushButton* storeCurveButton() const { return storeCurve_; }
   QPushButton* loadCurveButton() const { return loadCurve_; }
   QPushButton* mergeButton() const { return merge_; }
+  QPushButton* encryptButton() const { return encrypt_; }
   QLineEdit* equationBox() const { return equation_; }
   QLineEdit* headBox(int field) const { return head_[size_t(field)]; }
   QComboBox* meanRegressionBox() const { return meanRegression_; }
@@ -100,6 +101,7 @@ class TInstrExamFrm2 : public QDialog {
   void encryptCurves();
   void openMerge();
   void prepareSampleForm();
+  void forgetSampleForm();
   void chooseSample(int row);
   void storeResults();
   void chooseDisplay(int which);

@@ -172,10 +172,6 @@ void TLoginFrm::chooseMode(WorkMode mode) {
   applyControls();
 }
 
-void TLoginFrm::notBuiltYet(const QString& windowName) {
-  prompter_.information("“" + windowName + "”窗口尚未建成，本版本暂不能使用。");
-}
-
 void TLoginFrm::openWorkWindow(WorkWindow which) {
   switch (which) {
     case WorkWindow::ClinicalAcquisition: {
@@ -209,12 +205,6 @@ void TLoginFrm::openWorkWindow(WorkWindow which) {
 }
 
 void TLoginFrm::firstWorkButton() {
-  // Without its window a product acquisition must not search the ports nor use up the run's
-  // one acquisition.
-  if (state_.workMode == WorkMode::Product) {
-    notBuiltYet("器械检查数据采集");
-    return;
-  }
   pendingAcquisition_ = session_->startAcquisition();
   applyControls();
   search_.start();

@@ -67,7 +67,6 @@ class TLoginFrm : public QMainWindow {
   void openWorkWindow(WorkWindow which);
   void searchFinished(bool found);
   void openCurveImport();
-  void notBuiltYet(const QString& windowName);
 
   DataPaths paths_;
   StartupOutcome startup_;

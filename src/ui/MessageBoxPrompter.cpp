@@ -23,6 +23,10 @@ bool MessageBoxPrompter::question(const QString& text) {
   return QMessageBox::question(parent_, title(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool MessageBoxPrompter::titledQuestion(const QString& title, const QString& text) {
+  return QMessageBox::question(parent_, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 QString MessageBoxPrompter::openFile(const QString& caption, const QString& folder, const QString& filter) {
   return QFileDialog::getOpenFileName(parent_, caption, folder, filter);
 }

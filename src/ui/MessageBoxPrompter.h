@@ -16,6 +16,7 @@ class MessageBoxPrompter final : public Prompter {
   void warning(const QString& text) override;
   void information(const QString& text) override;
   bool question(const QString& text) override;
+  bool titledQuestion(const QString& title, const QString& text) override;
   QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& caption, const QString& suggested, const QString& filter) override;
 

@@ -72,7 +72,6 @@ QWidget* TUserSetupFrm::buildAdministratorPage() {
   name_ = Box(page, QRect(366, 16, 200, 26));
   Label(page, "密码", QRect(320, 54, 40, 26));
   password_ = MaskedBox(page, QRect(366, 54, 200, 26));
-  password_->setPlaceholderText("修改时留空则不改密码");
   auto* rights = Placed(new QGroupBox("开户权限", page), QRect(320, 94, 246, 80));
   adminChoice_ = Placed(new QRadioButton("有__可开新用户", rights), QRect(16, 24, 200, 22));
   normalChoice_ = Placed(new QRadioButton("无", rights), QRect(16, 50, 200, 22));
@@ -80,7 +79,10 @@ QWidget* TUserSetupFrm::buildAdministratorPage() {
 
   create_ = Button(page, "建立新用户", QRect(320, 190, 246, 32));
   delete_ = Button(page, "删除旧用户", QRect(320, 230, 246, 32));
-  modify_ = Button(page, "修改", QRect(320, 270, 246, 32));
+  modify_ = Button(page, "修改", QRect(320, 270, 120, 32));
+  modify_->setToolTip("只修改密码");
+  changeRight_ = Button(page, "修改权限", QRect(446, 270, 120, 32));
+  changeRight_->setToolTip("只修改开户权限");
   connect(create_, &QPushButton::clicked, this, [this] {
     if (setup_->createUser(name_->text(), password_->text(), adminChoice_->isChecked())) password_->clear();
     showUsers();
@@ -90,7 +92,11 @@ QWidget* TUserSetupFrm::buildAdministratorPage() {
     showUsers();
   });
   connect(modify_, &QPushButton::clicked, this, [this] {
-    if (setup_->modifyUser(grid_->currentRow(), password_->text(), adminChoice_->isChecked())) password_->clear();
+    if (setup_->modifyUser(grid_->currentRow(), password_->text())) password_->clear();
+    showUsers();
+  });
+  connect(changeRight_, &QPushButton::clicked, this, [this] {
+    setup_->changeUserRight(grid_->currentRow(), adminChoice_->isChecked());
     showUsers();
   });
   return page;

@@ -37,6 +37,7 @@ class TUserSetupFrm : public QDialog {
   QPushButton* createButton() const { return create_; }
   QPushButton* deleteButton() const { return delete_; }
   QPushButton* modifyButton() const { return modify_; }
+  QPushButton* rightButton() const { return changeRight_; }
   QLineEdit* userNameBox() const { return userName_; }
   QLineEdit* oldPasswordBox() const { return oldPassword_; }
   QLineEdit* newPasswordBox() const { return newPassword_; }
@@ -68,6 +69,7 @@ class TUserSetupFrm : public QDialog {
   QPushButton* create_ = nullptr;
   QPushButton* delete_ = nullptr;
   QPushButton* modify_ = nullptr;
+  QPushButton* changeRight_ = nullptr;
   QLineEdit* userName_ = nullptr;
   QLineEdit* oldPassword_ = nullptr;
   QLineEdit* newPassword_ = nullptr;

@@ -97,3 +97,32 @@ TEST_F(MainSessionTest, ReturningFromAnotherProgramWritesNothing) {
   EXPECT_FALSE(state.rawReplyLogging);
   EXPECT_EQ(texts(), QStringList({"进入软件！", "进入软件！"}));
 }
+
+// What each acquisition gives back when its window closes: both keep the acquisition button
+// disabled (one acquisition per run); only the clinical one gives the menus back.
+TEST_F(MainSessionTest, EachAcquisitionGivesBackItsOwnControlsWhenItsWindowCloses) {
+  struct Case {
+    WorkMode mode;
+    WorkWindow window;
+    bool menus;
+    bool systemSetup;
+  };
+  for (const Case& c : {Case{WorkMode::Clinical, WorkWindow::ClinicalAcquisition, true, false},
+                        Case{WorkMode::Product, WorkWindow::ProductAcquisition, false, true}}) {
+    RunState run;
+    MainSession fresh{run, accounts, "/data", "3.0.0.10", [](const QString&, const QString&) {}};
+    ASSERT_TRUE(fresh.login("TEVO", "abcd1234"));
+    fresh.setMode(c.mode);
+    ASSERT_EQ(fresh.startAcquisition(), c.window);
+    fresh.searchFinished(true);
+    fresh.acquisitionClosed(c.window);
+    const MainControls& after = fresh.controls();
+    EXPECT_FALSE(after.firstEnabled);
+    EXPECT_TRUE(after.secondEnabled && after.thirdEnabled && after.exitEnabled && after.modeGroupEnabled);
+    EXPECT_EQ(after.menuUsersEnabled, c.menus);
+    EXPECT_EQ(after.menuImportEnabled, c.menus);
+    EXPECT_EQ(after.menuAboutEnabled, c.menus);
+    EXPECT_EQ(after.systemSetupEnabled, c.systemSetup);
+    EXPECT_TRUE(fresh.mayClose());
+  }
+}

@@ -2,6 +2,7 @@
 // operation log, and results left only in a raw-data file.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
@@ -95,6 +96,28 @@ TEST_F(StartupFilesTest, ARecordWithoutARowIsOfferedAtTheNextStart) {
   EXPECT_EQ(rows[0]["姓名"], "张三");
   EXPECT_EQ(rows[0]["实测值"], "12.5 pg/mL");
   EXPECT_EQ(rows[0]["DataFilePath"], "\\Clini\\201705\\2017-05-12_083015.dat");
+}
+
+// "数据初始化完成..." says the start succeeded: a data folder that cannot be made (a file of the
+// same name stands in its place) is named instead, and the start goes on.
+TEST_F(StartupFilesTest, TheCompletionMessageComesOnlyWhenEveryDataFolderIsThere) {
+  {
+    StartupOutcome startup = RunStartup(folder.paths(), prompter);
+    ASSERT_TRUE(startup.ok);
+    EXPECT_TRUE(prompter.wasTold("数据初始化完成..."));
+  }
+  QDir(folder.paths().productDataFolder()).removeRecursively();
+  QFile blocker(folder.paths().productDataFolder());
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  prompter.clear();
+
+  StartupOutcome startup = RunStartup(folder.paths(), prompter);
+  EXPECT_TRUE(startup.ok);
+  EXPECT_FALSE(prompter.wasTold("数据初始化完成..."));
+  ASSERT_EQ(prompter.asked().size(), 1);
+  EXPECT_EQ(prompter.asked()[0].kind, "error");
+  EXPECT_TRUE(prompter.asked()[0].text.contains(folder.paths().productDataFolder()));
 }
 
 }  // namespace

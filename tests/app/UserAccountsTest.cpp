@@ -79,14 +79,14 @@ TEST_F(UserAccountsTest, TheLastAdministratorCanNeitherBeDeletedNorLoseTheRight)
   const qint64 tevo = row(0).id;
   ASSERT_EQ(accounts.create("nurse", "pw", false), "");
   EXPECT_EQ(accounts.remove(tevo), "不能删除最后一个管理员用户！");
-  EXPECT_EQ(accounts.modify(tevo, "", false), "不能取消最后一个管理员用户的权限！");
+  EXPECT_EQ(accounts.changeRight(tevo, false), "不能取消最后一个管理员用户的权限！");
   EXPECT_EQ(names(), QStringList({"TEVO", "nurse"}));
   EXPECT_TRUE(row(0).isAdmin);
 
   // A second administrator makes the first one removable; then the second is the last.
   const QString nursePassword = row(1).password;
-  ASSERT_EQ(accounts.modify(row(1).id, "", true), "");
-  EXPECT_EQ(row(1).password, nursePassword);  // an empty password box keeps the password
+  ASSERT_EQ(accounts.changeRight(row(1).id, true), "");
+  EXPECT_EQ(row(1).password, nursePassword);  // the right's own action leaves the password alone
   EXPECT_EQ(accounts.remove(tevo), "");
   EXPECT_EQ(accounts.remove(row(0).id), "不能删除最后一个管理员用户！");
   EXPECT_EQ(names(), QStringList({"nurse"}));
@@ -130,4 +130,25 @@ TEST_F(UserAccountsTest, AUserChangesTheirOwnPasswordOnlyWithTheOldOneTyped) {
   ASSERT_EQ(accounts.remove(row(1).id), "");
   EXPECT_EQ(accounts.changeOwnPassword("new pw", "x", "x"), "当前登录用户已被删除，密码未修改！");
   EXPECT_EQ(row(0).password, tevoBefore);
+}
+
+// "修改" sets the password only: a normal user stays normal and an administrator stays one,
+// and the new password (typed with blanks) is the one that logs in.
+TEST_F(UserAccountsTest, ModifyChangesOnlyThePasswordAndTheRightHasItsOwnAction) {
+  ASSERT_EQ(accounts.create("nurse", "pw", false), "");
+  const qint64 nurse = row(1).id;
+  EXPECT_EQ(accounts.modifyPassword(nurse, " new pw "), "");
+  EXPECT_FALSE(row(1).isAdmin);
+  EXPECT_TRUE(row(0).isAdmin);
+  EXPECT_TRUE(accounts.login("nurse", "newpw").accepted);
+  EXPECT_FALSE(accounts.login("nurse", "pw").accepted);
+  EXPECT_EQ(accounts.modifyPassword(nurse, " \u3000 "), "密码不能为空！");
+  EXPECT_TRUE(accounts.login("nurse", "newpw").accepted);
+
+  const QString password = row(1).password;
+  ASSERT_EQ(accounts.changeRight(nurse, true), "");
+  EXPECT_TRUE(row(1).isAdmin);
+  EXPECT_EQ(row(1).password, password);
+  EXPECT_TRUE(logTexts().contains("修改用户密码：nurse"));
+  EXPECT_TRUE(logTexts().contains("修改用户权限：nurse（有__可开新用户）"));
 }

@@ -6,6 +6,7 @@
 #include "base/NarrowText.h"
 #include "curves/ClinicalCurveFile.h"
 #include "kinetics/Scramblers.h"
+#include "log/OperationLog.h"
 
 using namespace tubalyx;
 
@@ -21,6 +22,10 @@ int ToldStartingWith(const ScriptedPrompter& prompter, const QString& start) {
   int count = 0;
   for (const QString& text : prompter.texts()) count += text.startsWith(start) ? 1 : 0;
   return count;
+}
+
+bool FolderIsEmptyForTest(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
 }
 
 bool ToldContaining(const ScriptedPrompter& prompter, const QString& part) {
@@ -169,9 +174,10 @@ TEST_F(CurveFileImportTest, StartUpImportTakesEveryFileThenEmptiesTheDropFolder)
   EXPECT_TRUE(engine().importAtStartup(drop));
   EXPECT_EQ(prompter.texts(), QStringList({kComplete + " "}));
   expectLotReadsBack(EndotoxinLot());
-  EXPECT_TRUE(QDir(drop).entryList(QDir::Files).isEmpty());
-  EXPECT_TRUE(QDir(drop + "/old").exists());
   EXPECT_FALSE(QFile::exists(drop + "/old/notes.txt"));
+  // An emptied sub-folder would keep the drop folder from being empty: the question would come
+  // back at every start with nothing to import.
+  EXPECT_TRUE(FolderIsEmptyForTest(drop));
 }
 
 // Curves already stored do not stop the walk: the other lot is still imported, and the files
@@ -194,8 +200,13 @@ TEST_F(CurveFileImportTest, StartUpImportGoesOnPastCurvesAlreadyStored) {
 
 // One bad file keeps its own lot out, not every lot; the good lot is imported, and no file of a
 // lot left out is deleted. Files that are no curve files at all (an 8 GB sparse file, a link
-// to /dev/zero, a pipe) are not read: each is named with its reason and left in place.
-TEST_F(CurveFileImportTest, StartUpImportTakesTheGoodLotsAndKeepsTheFilesOfTheOthers) {
+// to /dev/zero, a pipe) are not read: each is named with its reason. Every refused file is
+// moved beside the drop folder with its reason in the operation log, so the drop folder is
+// empty afterwards and the start-up question does not come back for them.
+TEST_F(CurveFileImportTest, StartUpImportTakesTheGoodLotsAndMovesTheFilesOfTheOthersAside) {
+  auto log = OpenOperationLog(folder.paths().logDatabase(), prompter, clock);
+  ASSERT_TRUE(log);
+  InstallOperationLog(log.get());
   const QString drop = folder.paths().curveDropFolder();
   writeSet(GlucanLot(), drop);
   const QStringList endotoxin = writeSet(EndotoxinLot(), drop);
@@ -206,6 +217,7 @@ TEST_F(CurveFileImportTest, StartUpImportTakesTheGoodLotsAndKeepsTheFilesOfTheOt
   huge.close();
   ASSERT_TRUE(QFile::link("/dev/zero", drop + "/zero.std"));
   ASSERT_EQ(::mkfifo(QFile::encodeName(drop + "/pipe.std").constData(), 0600), 0);
+  QDir(drop).mkpath("old/older");
 
   EXPECT_TRUE(engine().importAtStartup(drop));
   expectLotReadsBack(GlucanLot());
@@ -217,14 +229,39 @@ TEST_F(CurveFileImportTest, StartUpImportTakesTheGoodLotsAndKeepsTheFilesOfTheOt
   EXPECT_TRUE(ToldContaining(prompter, "pipe.std：不是普通文件"));
   EXPECT_EQ(prompter.texts().last(), kComplete + " ");
 
-  QStringList left = QDir(drop).entryList(QDir::Files | QDir::System, QDir::Name);
+  EXPECT_TRUE(FolderIsEmptyForTest(drop));
+  const QString refused = folder.paths().databaseFolder() + "/Clinistd_refused";
+  EXPECT_EQ(CurveImport::refusedFolderFor(drop), refused);
   QStringList expected{"huge.std", "pipe.std", "zero.std"};
   for (const QString& file : endotoxin) expected << QFileInfo(file).fileName();
   expected.sort();
-  EXPECT_EQ(left, expected);
-  // The user learns which files stay, and where.
-  EXPECT_TRUE(ToldContaining(prompter, "仍保留在"));
-  EXPECT_TRUE(ToldContaining(prompter, damaged));
+  EXPECT_EQ(QDir(refused).entryList(QDir::Files | QDir::System, QDir::Name), expected);
+  EXPECT_TRUE(ToldContaining(prompter, "已移到 " + refused));
+
+  QStringList logTexts;
+  for (const LogEntry& e : log->entriesNewestFirst()) logTexts << e.text;
+  for (const QString& name : expected) {
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(logTexts.filter("标准曲线文件 " + name + " 未导入").size(), 1);
+  }
+  EXPECT_EQ(logTexts.filter(damaged + " 未导入（内容错误：第10行").size(), 1);
+  EXPECT_EQ(logTexts.filter("另一文件内容错误").size(), 4);  // the damaged file's lot mates
+  InstallOperationLog(nullptr);
+}
+
+// A refused file whose name is already in the refused folder keeps both: the earlier one is
+// not replaced.
+TEST_F(CurveFileImportTest, ARefusedFileNeverReplacesAnEarlierRefusedFileOfTheSameName) {
+  const QString drop = folder.paths().curveDropFolder();
+  const QString refused = CurveImport::refusedFolderFor(drop);
+  ASSERT_TRUE(QDir().mkpath(refused));
+  ASSERT_TRUE(NarrowText::writeLines(refused + "/a.std", {"earlier"}));
+  ASSERT_TRUE(NarrowText::writeLines(drop + "/a.std", {"later"}));
+
+  EXPECT_FALSE(engine().importAtStartup(drop));
+  EXPECT_TRUE(FolderIsEmptyForTest(drop));
+  EXPECT_EQ(NarrowText::readLines(refused + "/a.std"), QStringList{"earlier"});
+  EXPECT_EQ(NarrowText::readLines(refused + "/a_2.std"), QStringList{"later"});
 }
 
 TEST_F(CurveFileImportTest, ShareLineThatIsNotAnIntegerCountsOne) {

@@ -142,6 +142,24 @@ TEST(ResultsDatabase, UnusableFileIsLeftUntouchedWithAClearMessage) {
   }
 }
 
+// A results file carried over from the earlier program is a Jet database: it is named as such,
+// with what to do, and left exactly as it was (not "not this program's database or encrypted").
+TEST(ResultsDatabase, TheEarlierProgramsDatabaseIsToldAsSuchAndLeftUntouched) {
+  TempDataFolder folder;
+  QByteArray jetFile(8192, '\x11');
+  jetFile.replace(0, 4, QByteArray("\x00\x01\x00\x00", 4));
+  jetFile.replace(4, 15, "Standard Jet DB");
+  writeBytes(folder.paths().resultsDatabase(), jetFile);
+  ResultsDatabase results(folder.paths());
+  const QString error = StartError(results);
+  EXPECT_TRUE(error.startsWith("无法打开数据库文件 " + folder.paths().resultsDatabase())) << error.toStdString();
+  EXPECT_TRUE(error.contains("早期版本检测程序的数据库")) << error.toStdString();
+  EXPECT_TRUE(error.contains("文件未作任何改动"));
+  EXPECT_TRUE(error.contains("移到其他文件夹"));
+  EXPECT_FALSE(error.contains("已加密"));
+  EXPECT_EQ(fileBytes(folder.paths().resultsDatabase()), jetFile);
+}
+
 TEST(ResultsDatabase, LockedFileIsReportedAndLeftAlone) {
   TempDataFolder folder;
   makeDatabaseWithRows(folder.paths(), 5);

@@ -21,6 +21,11 @@ const QString kTemperature = "$TEMP01:372C#*";
 class Machines : public ::testing::Test {
  protected:
   void reply(const QString& chunk) { ReceiveChunk(state, chunk.toLatin1()); }
+  // A chunk as the session hands it over: it replaces the reply text and goes to the machine.
+  void feed(PollingMachine& machine, const QString& chunk) {
+    reply(chunk);
+    machine.receive(chunk);
+  }
 
   LogCapture logs;
   RunState state;
@@ -178,7 +183,7 @@ TEST_F(Cycle, ReadingsMustCoverTheInstalledModules) {
   EXPECT_EQ(completed.first().readings[0], 1000);
 
   // Four modules: four data segments and 32 flags are a whole answer. Flags that stop short
-  // of the installed wells are asked for again: a lost flag must not empty a well.
+  // of the installed wells, from an instrument that sends them all, are asked for again.
   cycle.setInstalledModules(4);
   runGoodCycle(ReadingsReply(4, false, 2000), PresenceReply("1010" + QString(27, u'0')));
   EXPECT_EQ(completed.size(), 1);
@@ -190,13 +195,39 @@ TEST_F(Cycle, ReadingsMustCoverTheInstalledModules) {
   EXPECT_EQ(completed.last().readings[32], 0);
   EXPECT_TRUE(completed.last().present[2]);
   EXPECT_FALSE(completed.last().present[3]);
+}
 
-  // Modules not known: the flags are taken as they come ("1,0,1,0,*" marks wells 1 and 3).
-  cycle.setInstalledModules(0);
-  runGoodCycle(readings, "1,0,1,0,*");
-  ASSERT_EQ(completed.size(), 3);
-  EXPECT_TRUE(completed.last().present[2]);
-  EXPECT_FALSE(completed.last().present[4]);
+// An instrument may end its flags after the last well it means ("1,0,1,0,*" marks wells 1 and
+// 3, every other well empty). Once it has sent a flag for every well, a shorter answer has
+// lost a flag on the line and is asked for again: taken as it stands it would empty a well.
+TEST_F(Cycle, PresenceFlagsMayStopShortUntilTheInstrumentHasSentThemAll) {
+  for (const int modules : {16, 0}) {
+    SCOPED_TRACE(modules);
+    LogCapture fresh;
+    completed.clear();
+    MeasurementCycle own(AcquisitionKind::Product, state, sink, [this](const CycleData& d) { completed << d; });
+    own.setInstalledModules(modules);
+    const auto runCycle = [&](const QString& flags) {
+      own.start();
+      own.tick();
+      for (const QString& a : {kTemperature, readings, flags}) {
+        own.receive(a);
+        own.tick();
+      }
+    };
+    runCycle("1,0,1,0,*");
+    runCycle("0110*");
+    ASSERT_EQ(completed.size(), 2);
+    EXPECT_TRUE(completed[0].present[2]);
+    EXPECT_FALSE(completed[0].present[4]);
+    EXPECT_TRUE(completed[1].present[1]);
+    EXPECT_FALSE(completed[1].present[0]);
+    runCycle(presence);
+    runCycle(PresenceReply("1010" + QString(123, u'0')));
+    EXPECT_EQ(completed.size(), 3);
+    EXPECT_EQ(own.state(), 4);
+    EXPECT_EQ(fresh.errorLines(), QStringList{"发送6接收失败"});
+  }
 }
 
 TEST_F(Cycle, ClinicalNotesACycleWhoseAnswersChangedLength) {
@@ -258,22 +289,71 @@ TEST_F(Machines, TemperatureWatchShowsOnceASecondAndStopsOnABadAnswer) {
                          [&](const TemperatureWatch::Shown& s, bool allowed) { shown.append({s, allowed}); });
   watch.start();
   watch.tick();
-  reply(kTemperature);
+  feed(watch, kTemperature);
   watch.tick();
   EXPECT_TRUE(watch.active());
   watch.tick();
   watch.tick();  // no answer within the half second: asked again, nothing shown
   watch.tick();
-  reply("ERR");
+  feed(watch, "$TEMP01:3");  // an answer the line split: joined, not judged by its first piece
   watch.tick();
-  EXPECT_EQ(sink.sent, "222");
-  ASSERT_EQ(shown.size(), 2);
+  feed(watch, "65C#*");
+  watch.tick();
+  watch.tick();
+  feed(watch, "ERR");
+  watch.tick();
+  EXPECT_TRUE(watch.active());  // perhaps the first piece of an answer: looked at again
+  watch.tick();
+  EXPECT_EQ(sink.sent, "2222");
+  ASSERT_EQ(shown.size(), 3);
   EXPECT_EQ(shown[0].first.temperature, "37.2");
   EXPECT_EQ(shown[0].first.clock, "08:05:03");
   EXPECT_TRUE(shown[0].second);
-  EXPECT_FALSE(shown[1].second);
+  EXPECT_EQ(shown[1].first.temperature, "36.5");
+  EXPECT_TRUE(shown[1].second);
   EXPECT_FALSE(watch.active());
+  EXPECT_FALSE(shown[2].second);
   EXPECT_EQ(prompter.texts(), QStringList{kBadTemperatureText});
+}
+
+// A silent instrument is told once after 30 s of unanswered questions, with a line in the
+// error log and the start refused; the watch goes on asking, so the instrument's return is
+// shown at once, and the next silence is told again.
+TEST_F(Machines, TemperatureWatchTellsASilenceOnceAndGoesOnAsking) {
+  ManualClock clock(QDateTime(QDate(2017, 5, 12), QTime(8, 5, 3)));
+  QList<bool> allowed;
+  TemperatureWatch watch(state, sink, prompter, clock,
+                         [&](const TemperatureWatch::Shown&, bool a) { allowed << a; });
+  const auto silentRounds = [&](int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+      watch.tick();
+      watch.tick();
+    }
+  };
+  const auto answeredRound = [&] {
+    watch.tick();
+    feed(watch, kTemperature);
+    watch.tick();
+  };
+  watch.start();
+  answeredRound();
+  silentRounds(29);  // 29 s: only late
+  EXPECT_TRUE(prompter.texts().isEmpty());
+  silentRounds(1);
+  EXPECT_EQ(prompter.texts(), QStringList{kBadTemperatureText});
+  EXPECT_EQ(logs.errorLines(), QStringList{kSilentInstrumentLine});
+  EXPECT_EQ(allowed, (QList<bool>{true, false}));
+  silentRounds(60);  // told once, however long the silence
+  EXPECT_EQ(prompter.texts().size(), 1);
+  EXPECT_TRUE(watch.active());
+  answeredRound();  // back
+  EXPECT_EQ(allowed.last(), true);
+  silentRounds(15);
+  answeredRound();  // a short silence is not told
+  silentRounds(30);
+  EXPECT_EQ(prompter.texts(), (QStringList{kBadTemperatureText, kBadTemperatureText}));
+  EXPECT_EQ(logs.errorLines().size(), 2);
+  EXPECT_EQ(sink.sent.size(), 1 + 29 + 1 + 60 + 1 + 15 + 1 + 30);
 }
 
 TEST_F(Machines, ModuleScanAsksOnceAndCountsFiveSecondsLater) {
@@ -286,7 +366,10 @@ TEST_F(Machines, ModuleScanAsksOnceAndCountsFiveSecondsLater) {
   scan.tick();
   EXPECT_EQ(state.replyText, "");
   EXPECT_EQ(scan.intervalMs(), 5000);
-  reply(("$MODULE01 READY" + QString(33, u'.') + "#").repeated(12) + ("$" + QString(48, u'0') + "#").repeated(4) + "*");
+  const QString answer =
+      ("$MODULE01 READY" + QString(33, u'.') + "#").repeated(12) + ("$" + QString(48, u'0') + "#").repeated(4) + "*";
+  feed(scan, answer.left(300));  // the line paused inside the answer: both pieces count
+  feed(scan, answer.mid(300));
   scan.tick();
   EXPECT_EQ(modules, 12);
   EXPECT_FALSE(done);
@@ -305,18 +388,23 @@ TEST_F(Machines, ModuleScanAsksOnceAndCountsFiveSecondsLater) {
 TEST_F(Machines, StartHandshakeAsksUntilATubeIsIn) {
   int started = 0;
   StartHandshake handshake(state, sink, [&] { ++started; });
-  reply(kTemperature + "1");  // a leftover must not start the run
+  feed(handshake, kTemperature + "1");  // a leftover must not start the run
   handshake.start();
   handshake.tick();
+  feed(handshake, kTemperature);  // nor a late temperature answer, though it carries a "1"
   handshake.tick();
-  reply(PresenceReply(QString(128, u'0')));
+  feed(handshake, PresenceReply(QString(128, u'0')));
   handshake.tick();
   EXPECT_EQ(started, 0);
-  reply(PresenceReply("0001" + QString(124, u'0')));
+  const QString oneTube = PresenceReply(QString(100, u'0') + "1" + QString(27, u'0'));
+  feed(handshake, oneTube.left(150));  // the piece the line handed over first has no tube yet
+  handshake.tick();
+  EXPECT_EQ(started, 0);
+  feed(handshake, oneTube.mid(150));
   handshake.tick();
   EXPECT_EQ(started, 1);
   EXPECT_FALSE(handshake.active());
-  EXPECT_EQ(sink.sent, "666");
+  EXPECT_EQ(sink.sent, "6666");
 }
 
 TEST_F(Machines, WavelengthChangeSelectsTheChosenWavelength) {

@@ -68,12 +68,16 @@ class EndToEnd : public ::testing::Test {
     MapPorts({sim.device()});
     ASSERT_TRUE(link.open(1)) << link.lastError().toStdString();
     cycle.setInstalledModules(16);
-    QObject::connect(&link, &SerialLink::chunkReceived, &link,
-                     [this](const QByteArray& chunk) { cycle.receive(QString::fromLatin1(chunk)); });
     MachineTimer steps;
+    // As the session does: every chunk goes to the machine that runs.
+    const QMetaObject::Connection feed =
+        QObject::connect(&link, &SerialLink::chunkReceived, &link, [&steps](const QByteArray& chunk) {
+          if (PollingMachine* machine = steps.current()) machine->receive(QString::fromLatin1(chunk));
+        });
     QTimer interval;
     QObject::connect(&interval, &QTimer::timeout, [&] { steps.run(cycle); });
     StartHandshake handshake(state, link, [&] {
+      cycle.notePresenceFlags(handshake.widestAnswer());
       interval.start(scaledMs(10000));
       steps.run(cycle);
     });
@@ -81,6 +85,7 @@ class EndToEnd : public ::testing::Test {
     RunEventsUntil([&] { return until ? until() : completed.size() >= cycles; }, timeoutMs);
     interval.stop();
     steps.stop();
+    QObject::disconnect(feed);
   }
 
   // Runs the port search to its end; nothing when it did not end in time.
@@ -236,7 +241,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"LostPresenceByte", "kind=garble\ncommand=6\nfrom=2\ngarble=drop", "发送6接收失败"},
                       FaultCase{"MissingStar", "kind=garble\ncommand=4\nfrom=2\ngarble=star", "发送4接收失败"},
                       FaultCase{"LateTemperature", "kind=late\ncommand=2\nfrom=2\ndelay=1200", ""},
-                      FaultCase{"SilentForAWhile", "kind=silent\ncommand=2\nfrom=2\nduration=1200", "发送2接收失败"}),
+                      FaultCase{"SilentForAWhile", "kind=silent\ncommand=2\nfrom=2\nduration=1200", "发送2接收失败"},
+                      FaultCase{"NoiseBeforeReadings", "kind=garble\ncommand=4\nfrom=2\ngarble=lead",
+                                "第2次采集数据传输错误.长度不一致."},
+                      FaultCase{"LongDataSegments", "kind=garble\ncommand=4\ncount=0\ngarble=widen", ""},
+                      FaultCase{"NoiseWithAFlagBeforePresence", "kind=garble\ncommand=6\nfrom=2\ngarble=lead",
+                                "发送6接收失败"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.what); });
 
 TEST_F(EndToEnd, SilentInstrumentLeavesErrorLinesAndNoCycle) {

@@ -205,6 +205,7 @@ TEST(CurveEncryption, FolderRun) {
                          "本身已是加密后的标准曲线，不用再次加密！",
                          "是则创建双管曲线？否则单管曲线！", "加密标准曲线已存储！",
                          folder.file("LOT1_Trend.std"), "LOT1"}));
+  EXPECT_EQ(prompter.questionTitles(), QStringList({"警告", "警告"}));
   EXPECT_EQ(NarrowText::readLines(folder.file("LOT1_S2_E.std")),
             EncryptedCurveLines(source, true, QDate(2017, 5, 4)));
   EXPECT_EQ(NarrowText::readLines(folder.file("LOT1_S3_E.std")),

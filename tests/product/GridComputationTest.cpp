@@ -63,6 +63,7 @@ TEST(GridComputation, RecoveryCases) {
       {"positive control", {Row("阳性对照(+)", "", "", "0.5", "1000")}, {"86.40"}},
       {"positive control spiked with 0", {Row("阳性对照(+)", "", "", "0", "1000")}, {"0.00"}},
       {"positive control spike not a number", {Row("阳性对照(+)", "", "", "x", "1000")}, {""}},
+      {"positive control without a measured value", {Row("阳性对照(+)", "", "", "0.5", "")}, {""}},
       {"sample spike not a number", {Row("样品A", "L1", "", "", "1200"), Row("样品A", "L1", "", "x", "900")}, {"", ""}},
       {"excluded positive control", {Row("阳性对照(+)--无效", "", "", "0.5", "1000")}, {""}},
   };

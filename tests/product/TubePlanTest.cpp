@@ -62,8 +62,8 @@ TEST(TubePlanFill, RulesLimitsAndDefaults) {
   const Case cases[] = {
       {"worked series", Standards("1", "2", "0.03125", "0.125", "3"), 1, 6,
        {"0.03125", "0.03125", "0.25", "0.25", "2", "2"}, "7"},
-      {"empty boxes: 1, 1, 1 with two parallels", Standards("1", "", "", "", ""), 1, 6, {"1", "1", "1", "1", "1", "1"},
-       "7"},
+      {"empty boxes: one level of 1 with two parallels", Standards("1", "", "", "", ""), 1, 2, {"1", "1"}, "3"},
+      {"levels not a number: three", Standards("1", "1", "", "", "x"), 1, 3, {"1", "1", "1"}, "4"},
       {"past the last well: cut at 128, start counts on", Standards("127", "2", "0.03125", "0.125", "3"), 127, 128,
        {"0.03125", "0.03125"}, "133"},
       {"nine levels at most", Standards("1", "1", "1", "0.5", "12"), 1, 9,

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QRectF>
+
 #include "QtPrinters.h"
+#include "report/PagedRendering.h"
 #include "report/ProductRunReportPage.h"
 #include "report/RecordingCanvas.h"
 
@@ -42,8 +47,8 @@ TEST(ProductRunReportPage, FortyTubesPrintTwoNumberedPagesWithoutExcludedLines) 
   EXPECT_TRUE(texts.contains("text 460,3550 样品A"));
   EXPECT_FALSE(texts.contains("text 460,3630 样品A"));
   // The result split before its unit.
-  EXPECT_TRUE(texts.contains("text 2740,1125 2.500 "));
-  EXPECT_TRUE(texts.contains("text 2740,1175 EU/mL "));
+  EXPECT_TRUE(texts.contains("text 2740,1141 2.500 "));
+  EXPECT_TRUE(texts.contains("text 2740,1177 EU/mL "));
   EXPECT_EQ(texts.filter("样品A--无效").size(), 0);
 }
 
@@ -69,6 +74,64 @@ TEST(ProductRunReportPage, TubesWithLostReadingsAreMarked) {
   EXPECT_EQ(texts.filter(kLostReadingsNote).size(), 1);  // page 1 only
 }
 
+// Where each recorded text lands on paper: its box in the face it was drawn in (the print
+// fonts the layout's names stand for), in page units at 100 %.
+struct PrintedText {
+  QString text;
+  QRectF box;
+};
+
+std::vector<PrintedText> PrintedTexts(const QStringList& calls) {
+  InstallPrintFontSubstitutes();
+  QFont font;
+  std::vector<PrintedText> printed;
+  for (const QString& call : calls) {
+    const QStringList parts = call.split(' ');
+    if (parts.first() == "font") {
+      font = QFont(parts[1]);
+      font.setPixelSize(parts[2].toInt());
+    } else if (parts.first() == "text") {
+      const QStringList at = parts[1].split(',');
+      const QString text = call.mid(qsizetype(6) + parts[1].size());
+      const QFontMetricsF metrics(font);
+      printed.push_back({text, QRectF(at[0].toDouble(), at[1].toDouble(), metrics.horizontalAdvance(text),
+                                      metrics.ascent() + metrics.descent())});
+    }
+  }
+  return printed;
+}
+
+// Consecutive samples all reported at a range limit: each result with its unit stays in its own
+// cell, inside the column's rules and the half row pitch around its row, touching no other text.
+TEST(ProductRunReportPage, ResultsWithTheirUnitsStayInsideTheirCells) {
+  const char* results[] = {"<0.125 EU/mL ", ">1.000 EU/mg", "<0.031 EU/mL ", "0.250 EU/mL ", ">1000.000 EU/U"};
+  AnalysisGridRows grid{};
+  for (std::size_t i = 0; i < std::size(results); ++i) grid[i] = Named("样品B" + QString::number(i), results[i]);
+  RecordingCanvas canvas;
+  DrawRunReportPage(canvas, Report(grid), 0);
+  const std::vector<PrintedText> printed = PrintedTexts(canvas.calls());
+  const QRectF table(310, 1140, 2930 - 310, 3720 - 1140);
+  std::vector<PrintedText> cells, resultLines;
+  double rowMiddle = 0;
+  for (const PrintedText& p : printed) {
+    if (!table.contains(p.box.topLeft())) continue;
+    if (p.text.startsWith("样品B")) rowMiddle = p.box.center().y();
+    cells.push_back(p);
+    if (p.box.left() < 2720) continue;
+    SCOPED_TRACE(p.text.toStdString());
+    resultLines.push_back(p);
+    EXPECT_LE(p.box.right(), 2930);
+    EXPECT_GE(p.box.top(), rowMiddle - 40);
+    EXPECT_LE(p.box.bottom(), rowMiddle + 40);
+  }
+  ASSERT_EQ(resultLines.size(), 2 * std::size(results));
+  for (const PrintedText& line : resultLines)
+    for (const PrintedText& other : cells) {
+      if (line.box == other.box) continue;
+      EXPECT_FALSE(line.box.intersects(other.box)) << line.text.toStdString() << " / " << other.text.toStdString();
+    }
+}
+
 TEST(ProductRunReportPage, ScaleMovesTheTableAndBlocksKeepTheirNumbers) {
   AnalysisGridRows grid{};
   grid[70] = Named("样品B", "<10.000 pg/mL");  // rows 65-96: page 3 only
@@ -80,8 +143,8 @@ TEST(ProductRunReportPage, ScaleMovesTheTableAndBlocksKeepTheirNumbers) {
   EXPECT_EQ(lines.first(), "line 465,1470 4395,1470");
   const QStringList texts = canvas.callsOf("text");
   EXPECT_TRUE(texts.contains("text 3795,6525 第  3/1  页"));
-  EXPECT_TRUE(texts.contains("text 4110,1687 <10.000 "));
-  EXPECT_TRUE(texts.contains("text 4110,1762 pg/mL"));
+  EXPECT_TRUE(texts.contains("text 4110,1711 <10.000 "));
+  EXPECT_TRUE(texts.contains("text 4110,1765 pg/mL"));
   EXPECT_EQ(RunReportBlocks(grid), QList<int>({2}));
 
   // A glucan limit from a file curve is in ng/mL: no "p", no printed result.

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +23,7 @@
 
 #include "ClinicalWindowSetup.h"
 #include "QtPrinters.h"
+#include "ScreenFit.h"
 #include "base/Prompter.h"
 #include "db/TestHeadListTable.h"
 #include "ui/InstrExamFrm1.h"
@@ -180,6 +182,37 @@ TEST_F(InstrExamFrm1Test, RowMenuAndCellEditsChangeThePlan) {
   EXPECT_EQ(window->plan().namedRows(), 0);
 }
 
+// The header row stands before tube 1; a levels box left empty means a single level.
+TEST_F(InstrExamFrm1Test, HeaderPressStartsAtTubeOneAndAnEmptyLevelsBoxIsOneLevel) {
+  QApplication::setActiveWindow(window.get());
+  chooseKind(1);
+  click(window->fillButton());  // three levels, two parallels: tubes 1-6
+  ASSERT_EQ(window->startTubeBox()->value(), 7);
+  QHeaderView* header = window->planGrid()->horizontalHeader();
+  const QPoint nameHeading(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameHeading);
+  EXPECT_EQ(window->startTubeBox()->value(), 1);
+
+  rowMenu(1, 3);  // 全部重填
+  QSpinBox* levels = window->levelsBox();
+  QTest::mouseClick(levels, Qt::LeftButton, {}, QPoint(8, levels->height() / 2));
+  typeInto(levels, "");
+  click(window->fillButton());  // the box is left empty
+  EXPECT_EQ(window->levelsBox()->value(), 1);
+  EXPECT_EQ(window->plan().namedRows(), 2);
+  EXPECT_EQ(window->startTubeBox()->value(), 3);
+}
+
+TEST_F(InstrExamFrm1Test, FitsTheScreenOnEveryPage) {
+  const char* kinds[] = {"阴性对照(-)", "标准品", "样品", "阳性对照(+)"};
+  for (int kind = 0; kind < 4; ++kind) {
+    chooseKind(kind);
+    ExpectFitsTheScreen(window.get(), kinds[kind]);
+  }
+  QTest::mouseClick(tabBar(), Qt::LeftButton, {}, tabBar()->tabRect(1).center());
+  ExpectFitsTheScreen(window.get(), "动态曲线");
+}
+
 TEST_F(InstrExamFrm1Test, TemplatesSaveAndLoadThroughTheButtons) {
   chooseKind(1);
   click(window->fillButton());
@@ -333,7 +366,7 @@ TEST_F(InstrExamFrm1Test, ScreenshotsOfTheWizardAndAMidRun) {
   click(window->fillButton());
   chooseKind(2);
   ASSERT_TRUE(startAllowed());
-  window->resize(1340, 700);
+  window->resize(1340, 680);
   EXPECT_TRUE(window->grab().save(out + "/product-plan-wizard.png"));
 
   click(window->startButton());

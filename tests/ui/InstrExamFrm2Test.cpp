@@ -4,18 +4,23 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "QtPrinters.h"
 #include "AnalysisFixture.h"
+#include "ScreenFit.h"
 #include "TempDataFolder.h"
 #include "base/NarrowText.h"
 #include "base/Prompter.h"
@@ -23,8 +28,10 @@
 #include "db/ProductRunList.h"
 #include "db/ResultsDatabase.h"
 #include "log/TextLog.h"
+#include "product/ProductRunLoad.h"
 #include "ui/InstrExamFrm2.h"
 #include "ui/MergeStdFrm.h"
+#include "ui/MessageBoxPrompter.h"
 #include "ui/PagePrinting.h"
 
 using namespace tubalyx;
@@ -118,6 +125,57 @@ TEST_F(InstrExamFrm2Test, OpenToggleStoreAndDelete) {
   window->runCommand(1);
   EXPECT_EQ(window->runList()->rowCount(), 1);
   EXPECT_EQ(ProductRuns(database.db()).size(), 1);
+}
+
+// A run whose raw-data file is gone cannot be analysed: the run shown before it leaves the
+// window, and nothing of it is stored or printed under the new run's row.
+TEST_F(InstrExamFrm2Test, RunWithoutItsDataFileLeavesNothingOfThePreviousRun) {
+  using W = ui::TInstrExamFrm2;
+  ClickCell(window->runList(), 0, 0);
+  ASSERT_EQ(Text(window->grid(), 8, G::Result), "2.500 EU/mL ");
+  ClickTab(window->tabs(), W::SampleTab);
+  ASSERT_EQ(window->sampleList()->rowCount(), 5);
+  ClickCell(window->sampleList(), 0, 1, true);
+  ClickTab(window->tabs(), W::CurveTab);
+
+  const QString missing = RunDataFilePath(folder.paths(), ProductRuns(database.db())[1]);
+  ASSERT_TRUE(QFile::remove(missing));
+  ClickCell(window->runList(), 1, 0);
+  EXPECT_TRUE(prompter.wasTold(missing + "不存在"));
+  EXPECT_FALSE(window->analysis().hasRun());
+  EXPECT_EQ(Text(window->grid(), 8, G::Result), "");
+  EXPECT_EQ(Text(window->grid(), 8, G::Name), "");
+  EXPECT_EQ(window->headBox(0)->text(), "");
+  EXPECT_EQ(window->equationBox()->text(), "");
+  EXPECT_EQ(Text(window->tubeMap(), 2, 0).trimmed(), "");
+  for (W::Print p : {W::StandardSheet, W::RunReport, W::SampleReport, W::KineticSheet})
+    EXPECT_FALSE(window->printButton(p)->isEnabled()) << p;
+  EXPECT_FALSE(window->storeCurveButton()->isEnabled());
+  EXPECT_FALSE(window->meanRegressionBox()->isEnabled());
+
+  ClickTab(window->tabs(), W::SampleTab);
+  EXPECT_EQ(window->sampleList()->rowCount(), 0);
+  EXPECT_EQ(Text(window->resultTable(), 1, 1), "");
+  EXPECT_FALSE(window->storeResultsButton()->isEnabled());
+  QTest::mouseClick(window->storeResultsButton(), Qt::LeftButton);
+  EXPECT_TRUE(StoredResults(database.db(), "2017-05-03_09:41:07").isEmpty());
+  EXPECT_TRUE(StoredResults(database.db(), "2017-04-20_08:00:00").isEmpty());
+}
+
+// The item names the standard and the unit in the report grid's headers as soon as it is chosen.
+TEST_F(InstrExamFrm2Test, ChoosingTheItemRelabelsTheGrid) {
+  auto heading = [&](int column) { return window->grid()->horizontalHeaderItem(column)->text(); };
+  auto choose = [&](int item) {
+    QAbstractButton* radio = window->itemGroup()->button(item);
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+  };
+  choose(2);  // 葡聚糖
+  EXPECT_EQ(heading(G::Concentration), "标准葡聚糖ng/mL");
+  EXPECT_EQ(heading(G::Measured), "实测值ng/mL");
+  EXPECT_EQ(window->thresholdBox()->value(), 90);
+  choose(1);  // 脂多糖
+  EXPECT_EQ(heading(G::Concentration), "标准脂多糖EU/mL");
+  EXPECT_EQ(heading(G::Measured), "实测值EU/mL");
 }
 
 TEST_F(InstrExamFrm2Test, FiltersAndThresholdThroughTheControls) {
@@ -228,6 +286,49 @@ TEST_F(InstrExamFrm2Test, Screenshots) {
   EXPECT_TRUE(window->grab().save(folderName + "/product-analysis-report.png"));
   ClickTab(window->tabs(), ui::TInstrExamFrm2::CurveTab);
   EXPECT_TRUE(window->grab().save(folderName + "/product-standard-curve.png"));
+}
+
+TEST_F(InstrExamFrm2Test, FitsTheScreenOnEveryPage) {
+  using W = ui::TInstrExamFrm2;
+  ClickCell(window->runList(), 0, 0);
+  const std::pair<W::Tab, const char*> pages[] = {{W::CurveTab, "试验数据"}, {W::ReportTab, "分析报告"},
+                                                   {W::SampleTab, "单样品报告"}, {W::KineticTab, "动态曲线"},
+                                                   {W::VerdictTab, "有效性"}};
+  for (const auto& [tab, name] : pages) {
+    ClickTab(window->tabs(), tab);
+    ExpectFitsTheScreen(window.get(), name);
+  }
+}
+
+// 加密 asks single or double tube in a box titled "警告", as users of the program know it.
+TEST_F(InstrExamFrm2Test, EncryptAsksUnderTheTitleWarning) {
+  ClickCell(window->runList(), 0, 0);
+  const QString path = folder.paths().standardFolder() + "/LOT1_EC1.std";
+  ASSERT_TRUE(WriteCurveFile(path, window->analysis().curveFileHead(), *window->analysis().curve(),
+                             window->analysis().curvePoints()));
+  ui::MessageBoxPrompter boxes;
+  ui::TInstrExamFrm2 shown(database.db(), folder.paths(), boxes, "某某医院");
+  boxes.setParent(&shown);
+  shown.show();
+  QStringList seen;  // title and text of every box, in order
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      dialog->selectFile(path);
+      static_cast<QDialog*>(dialog)->accept();
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      seen << box->windowTitle() + "|" + box->text();
+      QAbstractButton* no = box->button(QMessageBox::No);
+      QTest::mouseClick(no ? no : box->buttons().first(), Qt::LeftButton);
+    }
+  });
+  answer.start(20);
+  QTest::mouseClick(shown.encryptButton(), Qt::LeftButton);
+  answer.stop();
+  ASSERT_FALSE(seen.isEmpty());
+  EXPECT_EQ(seen.first(), "警告|是则创建双管曲线？否则单管曲线！");
+  EXPECT_TRUE(QFileInfo::exists(folder.paths().standardFolder() + "/LOT1_EC1_E.std"));
 }
 
 TEST_F(InstrExamFrm2Test, ReturnTabCloses) {

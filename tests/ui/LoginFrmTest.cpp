@@ -11,10 +11,13 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "SimulatedInstrument.h"
 #include "TempDataFolder.h"
 #include "base/Prompter.h"
 #include "app/Startup.h"
 #include "app/Version.h"
+#include "base/TimeScale.h"
+#include "instrument/InstrumentSearch.h"
 #include "db/ResultsDatabase.h"
 #include "log/OperationLog.h"
 #include "ui/CULog.h"
@@ -61,14 +64,34 @@ TEST_F(LoginFrmTest, FirstStartCreatesFilesAndTheDefaultUserLogsIn) {
   EXPECT_FALSE(window->userPicker()->isVisible());
   window->chooseMode(WorkMode::Product);
   EXPECT_EQ(window->session().controls().secondCaption, "器械检查数据分析");
+}
 
-  // Without its window the product acquisition searches nothing and uses up nothing.
+// The product acquisition searches the ports like the clinical one; with no instrument on any
+// port the search fails and gives back everything it locked, the acquisition button included.
+TEST_F(LoginFrmTest, ProductAcquisitionSearchesThePortsAndAFailedSearchUnlocksTheWindow) {
+  setTimeScaleForTesting(0.05);
+  for (int port = 1; port <= 4; ++port)
+    qputenv(qPrintable(QString("TUBALYX_COM%1").arg(port)), folder.file("no-such-device").toLocal8Bit());
+  auto window = start();
+  window->passwordBox()->setText(ResultsDatabase::defaultAdminPassword());
+  window->confirmLogin();
+  window->chooseMode(WorkMode::Product);
   prompter.clear();
+
   window->firstWorkButton();
-  EXPECT_EQ(prompter.texts(), QStringList{"“器械检查数据采集”窗口尚未建成，本版本暂不能使用。"});
+  EXPECT_FALSE(window->session().controls().firstEnabled);
+  EXPECT_FALSE(window->session().controls().menuImportEnabled);
+  EXPECT_FALSE(window->close());  // refused while the search runs
+  const auto searchEnded = [&] { return prompter.wasTold(kSearchFailedText); };
+  EXPECT_TRUE(RunEventsUntil(searchEnded, 10000));
   EXPECT_TRUE(window->session().controls().firstEnabled);
   EXPECT_TRUE(window->session().controls().menuImportEnabled);
   EXPECT_FALSE(window->session().controls().scanPanelVisible);
+  QStringList texts;
+  for (const LogEntry& e : window->shared().log->entriesNewestFirst()) texts << e.text;
+  EXPECT_TRUE(texts.contains("点击数据采集！"));
+  for (int port = 1; port <= 4; ++port) qunsetenv(qPrintable(QString("TUBALYX_COM%1").arg(port)));
+  setTimeScaleForTesting(1);
 }
 
 TEST_F(LoginFrmTest, CloseCopiesTheDatabaseAndTheViewerShowsThisRunsEntries) {

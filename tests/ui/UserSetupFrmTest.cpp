@@ -98,8 +98,10 @@ TEST_F(UserSetupFrmTest, AnAdministratorManagesUsersAndTheUnitName) {
   QTest::mouseClick(window->adminChoice(), Qt::LeftButton);
   type(window->passwordBox(), "new pw");
   QTest::mouseClick(window->modifyButton(), Qt::LeftButton);
-  EXPECT_EQ(cell(*window, 1, 1), "有__可开新用户");
+  EXPECT_EQ(cell(*window, 1, 1), "无");  // "修改" changes the password only
   EXPECT_TRUE(window->passwordBox()->text().isEmpty());
+  QTest::mouseClick(window->rightButton(), Qt::LeftButton);
+  EXPECT_EQ(cell(*window, 1, 1), "有__可开新用户");
 
   // Deleting oneself needs a Yes; with a second administrator it is allowed.
   clickRow(*window, 0);
@@ -122,6 +124,26 @@ TEST_F(UserSetupFrmTest, AnAdministratorManagesUsersAndTheUnitName) {
 
   clickTab(*window, 3);
   EXPECT_FALSE(window->isVisible());
+}
+
+// Creating an administrator leaves the right box on "有__可开新用户" while the grid's current row
+// is a normal user; a password change of that row must leave the user normal.
+TEST_F(UserSetupFrmTest, ANormalUserStaysNormalAfterModify) {
+  ASSERT_EQ(accounts.create("nurse", "pw", false), "");
+  auto window = open("TEVO", ResultsDatabase::defaultAdminPassword());
+  clickRow(*window, 1);
+  type(window->nameBox(), "chief");
+  type(window->passwordBox(), "boss");
+  QTest::mouseClick(window->adminChoice(), Qt::LeftButton);
+  QTest::mouseClick(window->createButton(), Qt::LeftButton);
+  ASSERT_EQ(window->userGrid()->rowCount(), 3);
+  ASSERT_EQ(window->userGrid()->currentRow(), 1);
+  type(window->passwordBox(), "fresh");
+  QTest::mouseClick(window->modifyButton(), Qt::LeftButton);
+  EXPECT_EQ(cell(*window, 1, 1), "无");
+  const LoginOutcome nurse = accounts.login("nurse", "fresh");
+  EXPECT_TRUE(nurse.accepted);
+  EXPECT_FALSE(nurse.user.isAdmin);
 }
 
 TEST_F(UserSetupFrmTest, ANormalUserChangesTheirOwnPasswordByTypingTheOldOne) {

@@ -38,7 +38,7 @@ struct Fault {
   int pieces = 2;      // split: parts of the answer
   double gapMs = 300;  // split: instrument milliseconds between parts
   bool atSegment = false;  // split: cut after the "#" of a segment
-  QString garble;      // garble: "drop", "flip", "star", "lead"
+  QString garble;      // garble: "drop", "flip", "star", "lead", "widen"
   int every = 1;       // every n-th occurrence from `from` on (count counts the affected ones)
   double durationMs = 0;      // silent: instrument ms during which nothing at all is answered
   double returnAfterMs = -1;  // vanish: instrument ms until the device is back (< 0: never)

@@ -21,8 +21,27 @@ QByteArray padded(QByteArray text, char fill) {
   return text;
 }
 
+// Every data segment ("$", 48 characters, "#") made longer by a few characters before its
+// "#", as an instrument that adds a field of its own after the eight readings.
+QByteArray widened(const QByteArray& answer) {
+  QByteArray result;
+  qsizetype pos = 0;
+  while (pos < answer.size()) {
+    const qsizetype end = answer.indexOf('#', pos);
+    if (end < 0) break;
+    const QByteArray piece = answer.mid(pos, end - pos);  // up to, not including, the "#"
+    const qsizetype start = piece.lastIndexOf('$');
+    result += piece;
+    if (start >= 0 && piece.size() - start == kSegmentBody + 1) result += ";A5";
+    result += '#';
+    pos = end + 1;
+  }
+  return result + answer.mid(pos);
+}
+
 QByteArray garbled(QByteArray answer, const QString& how) {
   if (answer.isEmpty()) return answer;
+  if (how == "widen") return widened(answer);
   const qsizetype middle = answer.size() / 2;
   if (how == "drop") answer.remove(middle, 1);
   else if (how == "star" && answer.endsWith('*')) answer.chop(1);
