@@ -31,11 +31,14 @@ constexpr int kRecordColumns[] = {
     TubeColumn::Operator, TubeColumn::Sequence, TubeColumn::Instrument, TubeColumn::Receiver,
     TubeColumn::ReceiveTime, TubeColumn::SampleState, TubeColumn::Diagnosis};
 
-QString Marked(const QString& result, const RunSample& sample) {
-  return sample.measuredWithGaps ? result + QStringLiteral(" (") + kReadingsLostNote + u')' : result;
-}
+QString WithNote(const QString& text, const QString& note) { return text + QStringLiteral(" (") + note + u')'; }
 
 }  // namespace
+
+QString ShownResult(const SampleResult& result) {
+  if (result.readings != ReadingsState::WithGaps) return result.measured;
+  return WithNote(result.measured, ReadingsStateText(result.readings));
+}
 
 QString ElapsedText(int seconds) {
   return QStringLiteral("%1:%2:%3")
@@ -74,7 +77,6 @@ QString ClinicalRun::elapsedText() const { return ElapsedText(cycleCount_ * kRea
 
 void ClinicalRun::runBegins() {
   cycleCount_ = 0;
-  unfilledSlots_ = 0;
   temperatures_.clear();
   answerLengths_.clear();
 }
@@ -107,30 +109,29 @@ void ClinicalRun::runEnds(RunEnd why) {
   prompter_.information(QStringLiteral("采集时间到! "));
 }
 
-// The slot keeps its place: the elapsed time and the temperature strip move on now, the wells
-// get their carried readings with the next cycle that comes (a tube pulled meanwhile is not
-// carried, and nothing is carried while the instrument cannot be reached).
+// The slot keeps its place: the elapsed time, the temperature strip and every well with
+// readings move on now. A tube pulled meanwhile loses its readings when the instrument says so.
 void ClinicalRun::slotLost() {
   ++cycleCount_;
-  ++unfilledSlots_;
   temperatures_.append(temperatures_.isEmpty() ? QString() : temperatures_.last());
   answerLengths_.append(0);
-}
-
-void ClinicalRun::fillLostSlots() {
-  for (; unfilledSlots_ > 0; --unfilledSlots_)
-    for (WellReadingTable& well : wells_) well.carryForward(kFullRunReadings);
+  for (WellReadingTable& well : wells_) well.carryForward(kFullRunReadings);
 }
 
 void ClinicalRun::linkChanged(bool up) {
   waiting_ = !up;
   if (!up) return;
-  for (int row = 1; row <= kWellCount; ++row)
-    if (table_.cell(row, TubeColumn::Result) == kWaitingText) table_.setCell(row, TubeColumn::Result, QString());
+  const QString provisional = WithNote(QString(), kProvisionalNote);
+  for (int row = 1; row <= kWellCount; ++row) {
+    const QString cell = table_.cell(row, TubeColumn::Result);
+    if (cell == kWaitingText)
+      table_.setCell(row, TubeColumn::Result, QString());
+    else if (cell.endsWith(provisional))
+      table_.setCell(row, TubeColumn::Result, cell.chopped(provisional.size()));
+  }
 }
 
 void ClinicalRun::cycleCompleted(const CycleData& cycle) {
-  fillLostSlots();
   ++cycleCount_;
   answerLengths_.append(int(cycle.temperatureAnswer.size() + cycle.readingsAnswer.size() +
                             cycle.presenceAnswer.size()));
@@ -155,7 +156,6 @@ RunSample ClinicalRun::sampleAt(int row, int* nextRow) const {
     if (sample.tubeCount == kMaxTubesPerSample) continue;
     if (r > row && table_.cell(r, TubeColumn::Dilution).isEmpty()) continue;
     sample.tubes[sample.tubeCount++] = wells_[r - 1].asReadings(kFullRunReadings);
-    if (wells_[r - 1].gapsAroundOnset() > kFewGaps) sample.measuredWithGaps = true;
   }
   *nextRow = r;
   return sample;
@@ -197,17 +197,22 @@ void ClinicalRun::judge(const RunSample& sample) {
   }
   const bool clear = (first.at(2) + first.at(3)) / 2 > kTurbidLimit;
   const bool storeNow = clear && timeOver;
-  if (fallen)
-    table_.setCell(p, TubeColumn::Result, Marked(judge_.liveResult(sample), sample));
-  else if (waiting_ && first.count() > 0 && !storeNow)
+  if (storeNow) {
+    // The wells are cleared before the store says anything, so no later pass can store the
+    // sample again, whatever a message does meanwhile. The table keeps the stored result: a
+    // live one may have read readings that stopped early as readings still coming.
+    clearStored(sample, rows);
+    table_.setCell(p, TubeColumn::Result, ShownResult(judge_.store(sample)));
+    return;
+  }
+  // While the instrument is away the live result stands on the readings before the gap: it is
+  // shown as provisional until the instrument is back.
+  if (fallen) {
+    const QString live = ShownResult(judge_.liveResult(sample));
+    table_.setCell(p, TubeColumn::Result, waiting_ ? WithNote(live, kProvisionalNote) : live);
+  } else if (waiting_ && first.count() > 0) {
     table_.setCell(p, TubeColumn::Result, kWaitingText);
-  if (!storeNow) return;
-  // The wells are cleared before the store says anything, so no later pass can store the
-  // sample again, whatever a message does meanwhile.
-  clearStored(sample, rows);
-  const QString result = judge_.store(sample);
-  const QString& shown = table_.cell(p, TubeColumn::Result);
-  if (shown.isEmpty() || shown == kWaitingText) table_.setCell(p, TubeColumn::Result, Marked(result, sample));
+  }
 }
 
 // A stored sample keeps its name and result on the table; its wells read 0 until pulled.

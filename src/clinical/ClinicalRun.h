@@ -9,9 +9,9 @@
 #include <QStringList>
 #include <array>
 
+#include "clinical/Judging.h"
 #include "clinical/RunLength.h"
 #include "clinical/WellReadingTable.h"
-#include "db/MissingReadings.h"
 #include "instrument/MeasurementCycle.h"
 #include "instrument/RunClient.h"
 #include "kinetics/Readings.h"
@@ -27,31 +27,31 @@ struct RunSample {
   int firstRow = 0;
   // Tube number, 姓名 … 检验员, 序号, 仪器序列号, 接收者, 接收时间, 样本状态, 诊断.
   QStringList record;
-  std::array<Readings, 3> tubes;  // reading strings of its tubes; empty when absent
+  std::array<Readings, 3> tubes;  // reading strings of its tubes (lost slots marked); empty when absent
   int tubeCount = 0;
-  // More than a few of its tubes' readings around the onset were carried over lost slots.
-  bool measuredWithGaps = false;
 };
 
-// The result cell of a sample that waits for the instrument to come back.
-inline const QString kWaitingText = QStringLiteral("等待仪器");
+// The result cell of a sample that waits for the instrument to come back, and what a live
+// result computed before the instrument went says meanwhile.
+inline const QString kWaitingText = QStringLiteral("仪器未连接");
+inline const QString kProvisionalNote = QStringLiteral("暂定，仪器未连接");
+
+// What a judged sample shows in the table: its 实测值, with the readings' state beside a
+// result that stands on readings with gaps.
+QString ShownResult(const SampleResult& result);
 
 // Judges and keeps samples (the evaluation and its storage).
 class SampleJudge {
  public:
   virtual ~SampleJudge() = default;
-  // The 实测值 shown while the sample is measured.
-  virtual QString liveResult(const RunSample& sample) = 0;
-  // Evaluates and stores the sample; returns its 实测值.
-  virtual QString store(const RunSample& sample) = 0;
+  // The result shown while the sample is measured.
+  virtual SampleResult liveResult(const RunSample& sample) = 0;
+  // Evaluates and stores the sample; returns its result.
+  virtual SampleResult store(const RunSample& sample) = 0;
 };
 
 class ClinicalRun final : public RunClient {
  public:
-  // A sample is marked as measured with gaps when more lost slots than this lie around the
-  // onset of one of its tubes.
-  static constexpr int kFewGaps = 2;
-
   // Operation-log entries carry `operatorName` (the logged-in user).
   ClinicalRun(TubeTable& table, SampleJudge& judge, const Clock& clock, Prompter& prompter,
               QString operatorName);
@@ -67,9 +67,10 @@ class ClinicalRun final : public RunClient {
   // and the shortest well is past the glucan time.
   bool timeIsUp() const override;
   void tickPass() override { samplePass(); }
-  // A complete measurement cycle: slots lost before it are filled first, then temperature,
-  // tube changes and one reading per occupied well.
+  // A complete measurement cycle: temperature, tube changes and one reading per occupied well.
   void cycleCompleted(const CycleData& cycle) override;
+  // A lost slot takes its place in every well with readings at once, so the wells (and the
+  // stop rule with them) keep to the run's clock while the instrument is away.
   void slotLost() override;
   // "真的要停止数据采集吗? ", logged as "点击采集停止！" on Yes.
   bool confirmStop() override;
@@ -98,7 +99,6 @@ class ClinicalRun final : public RunClient {
   void samplePass();
 
  private:
-  void fillLostSlots();
   RunSample sampleAt(int row, int* nextRow) const;
   void judge(const RunSample& sample);
   void clearStored(const RunSample& sample, int rows);
@@ -113,7 +113,6 @@ class ClinicalRun final : public RunClient {
   QStringList temperatures_;
   QList<int> answerLengths_;
   int cycleCount_ = 0;
-  int unfilledSlots_ = 0;  // lost slots not yet carried into the wells
   QDateTime startedAt_;
   bool running_ = false;
   bool waiting_ = false;

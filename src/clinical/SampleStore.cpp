@@ -33,13 +33,12 @@ void SampleStore::beginRun(const QString& testDate, const QString& startTime) {
   testTime_ = testDate + QLatin1Char('_') + startTime.trimmed();
 }
 
-SampleResult SampleStore::evaluate(const RunSample& s) const {
+SampleResult SampleStore::evaluate(const RunSample& s, bool measuring) const {
   const QStringList& r = s.record;
-  return evaluation_.evaluate(
-      {r[Dilution], r[Item], r[SampleKind], r[Lot], r[Tube].toInt(), s.tubes});
+  return evaluation_.evaluate({r[Dilution], r[Item], r[SampleKind], r[Lot], r[Tube].toInt(), s.tubes, measuring});
 }
 
-QString SampleStore::liveResult(const RunSample& sample) { return evaluate(sample).measured; }
+SampleResult SampleStore::liveResult(const RunSample& sample) { return evaluate(sample, true); }
 
 QStringList SampleStore::recordLines(const RunSample& s, const SampleResult& result) const {
   const QStringList& r = s.record;
@@ -62,8 +61,8 @@ CliniExamListRow SampleStore::tableRow(const RunSample& s, const SampleResult& r
       {"接收时间", ReceiveTime}, {"样本状态", SampleState}, {"诊断", Diagnosis}};
   CliniExamListRow row;
   for (const auto& [column, field] : kFromRecord) row.insert(QString::fromUtf8(column), s.record[field]);
-  // Lost readings around the onset are told in a field of their own; 样本状态 stays as typed.
-  row.insert(kReadingsMissingColumn, s.measuredWithGaps ? kReadingsLostNote : QString());
+  // The state of the readings has a field of its own; 样本状态 stays as typed.
+  row.insert(kReadingsMissingColumn, ReadingsStateText(result.readings));
   row.insert(QStringLiteral("送检日期"), testTime_);
   row.insert(QStringLiteral("平均时间"), result.meanTime);
   row.insert(QStringLiteral("实测值"), result.measured);
@@ -72,8 +71,8 @@ CliniExamListRow SampleStore::tableRow(const RunSample& s, const SampleResult& r
   return row;
 }
 
-QString SampleStore::store(const RunSample& sample) {
-  const SampleResult result = evaluate(sample);
+SampleResult SampleStore::store(const RunSample& sample) {
+  const SampleResult result = evaluate(sample, false);
   const QString name = sample.record[Name];
   if (!file_) beginRun(sample.record[TestDate], QString());
   QString reason;
@@ -93,7 +92,7 @@ QString SampleStore::store(const RunSample& sample) {
     prompter_.error(QStringLiteral("第%1管标本“%2”的检测结果未能保存到数据库（%3），%4。")
                         .arg(sample.record[Tube], name, e.text(), kept));
   }
-  return result.measured;
+  return result;
 }
 
 }  // namespace tubalyx

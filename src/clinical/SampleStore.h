@@ -25,15 +25,15 @@ class SampleStore final : public SampleJudge {
   void beginRun(const QString& testDate, const QString& startTime);
   const RawDataFile* rawDataFile() const { return file_.get(); }
 
-  QString liveResult(const RunSample& sample) override;
-  QString store(const RunSample& sample) override;
+  SampleResult liveResult(const RunSample& sample) override;
+  SampleResult store(const RunSample& sample) override;
 
   // What is written for a sample: the raw-data record and the CliniExamList row.
   QStringList recordLines(const RunSample& sample, const SampleResult& result) const;
   CliniExamListRow tableRow(const RunSample& sample, const SampleResult& result) const;
 
  private:
-  SampleResult evaluate(const RunSample& sample) const;
+  SampleResult evaluate(const RunSample& sample, bool measuring) const;
 
   Database& db_;
   const DataPaths& paths_;
@@ -43,7 +43,8 @@ class SampleStore final : public SampleJudge {
   QString testTime_;  // test date "_" start time
 };
 
-// A tube's readings as its reading string; a full table's offset token ends without a blank.
+// A tube's readings as its reading string (a lost reading followed by two blanks, which every
+// reader takes as one separator); a full table's offset token ends without a blank.
 QString StoredReadingString(const Readings& readings);
 
 }  // namespace tubalyx

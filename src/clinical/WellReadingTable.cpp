@@ -35,21 +35,6 @@ bool WellReadingTable::gapInLast(int readings) const {
   return !gaps_.empty() && gaps_.back() > count() - readings;
 }
 
-int WellReadingTable::gapsAroundOnset() const {
-  constexpr int kBaselineFirst = 13;
-  constexpr int kAfterOnset = 6;  // one minute of readings
-  constexpr double kOnsetLevel = 0.9;
-  const double baseline = (double(at(13)) + at(14) + at(15)) / 3;
-  int last = count();
-  for (int k = 16; baseline > 0 && k <= count(); ++k) {
-    if (at(k) < kOnsetLevel * baseline) {
-      last = std::min(count(), k + kAfterOnset);
-      break;
-    }
-  }
-  return int(std::count_if(gaps_.begin(), gaps_.end(), [&](int g) { return g >= kBaselineFirst && g <= last; }));
-}
-
 void WellReadingTable::shiftLast(int readings, std::int32_t delta) {
   for (int i = count() - readings + 1; i <= count(); ++i)
     values_[i - 1] = NonNegative(std::int64_t(values_[i - 1]) - delta);
@@ -78,11 +63,14 @@ void WellReadingTable::correctJumps() {
 }
 
 Readings WellReadingTable::asReadings(int fullLength) const {
-  std::vector<std::int32_t> copy;
-  copy.reserve(values_.size() + 1);
-  copy = values_;
-  if (count() == fullLength) copy.push_back(offset_);
-  return Readings::fromValues(std::move(copy));
+  int measured = count();
+  for (auto g = gaps_.rbegin(); g != gaps_.rend() && *g == measured; ++g) --measured;
+  std::vector<std::int32_t> copy(values_.begin(), values_.begin() + measured);
+  if (measured == fullLength) copy.push_back(offset_);
+  Readings readings = Readings::fromValues(std::move(copy));
+  for (int g : gaps_)
+    if (g <= measured) readings.markLost(g);
+  return readings;
 }
 
 }  // namespace tubalyx

@@ -35,18 +35,16 @@ class WellReadingTable {
 
   // Adds one raw reading (up to `capacity` readings), then applies the jump corrections.
   void addReading(std::int32_t raw, int capacity);
-  // A slot whose reading was lost: the previous reading is carried forward, so the later
-  // readings keep their place in time, and the slot is counted as a gap. Nothing happens to
-  // a well without readings.
+  // A slot whose reading was lost: the slot takes its place in time at once (the count moves
+  // on with the run's clock, whether the instrument is there or not), holding the previous
+  // reading, and is marked as lost. Nothing happens to a well without readings.
   void carryForward(int capacity);
-  // The carried readings (1-based indexes, ascending).
+  // The lost slots (1-based indexes, ascending).
   const std::vector<int>& gaps() const { return gaps_; }
-  // Gaps from the baseline (reading 13) up to one minute past the first reading below 90 % of
-  // it (to the end while the curve has not fallen that far): the ones that move an onset time.
-  int gapsAroundOnset() const;
 
-  // The readings as their reading string holds them: a full table carries its offset as one
-  // more token.
+  // The readings as their reading string holds them, lost slots marked: the readings end with
+  // the last measured one (lost slots after it are no readings, not yet or not ever), and a
+  // full table carries its offset as one more token.
   Readings asReadings(int fullLength) const;
 
  private:

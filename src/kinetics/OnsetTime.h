@@ -5,9 +5,21 @@
 #include <QString>
 
 #include "kinetics/Diagnostics.h"
+#include "kinetics/ReadingGaps.h"
 #include "kinetics/Readings.h"
 
 namespace tubalyx {
+
+struct TubeOnset {
+  int seconds = 0;  // as TubeTime gives it
+  OnsetState state = OnsetState::Measured;
+  bool crossed = false;  // the readings fell below the threshold (else: time of the last reading)
+};
+
+// The onset time with how it stands: lost readings are stepped over, a crossing between two
+// measured readings with one lost slot between them is interpolated over both steps, one in a
+// longer gap is InGap. Readings without lost slots give exactly the legacy scan.
+TubeOnset FindTubeOnset(const Readings& readings, double thresholdPercent, Diagnostics& diagnostics);
 
 int TubeTime(const Readings& readings, double thresholdPercent, Diagnostics& diagnostics);
 int TubeTime(const QString& readingString, double thresholdPercent, Diagnostics& diagnostics);
@@ -15,6 +27,8 @@ int TubeTime(const QString& readingString, double thresholdPercent, Diagnostics&
 struct ReplicateTimes {
   int t1 = 0, t2 = 0, t3 = 0;  // the single onset times
   int mean = 0;                // their replicate mean, whole seconds
+  bool inGap = false;          // the onset of one of the tubes fell in a gap of lost readings
+  bool allCrossed = false;     // every tube with data fell below the threshold
 };
 
 ReplicateTimes MeanTime(const Readings& s1, const Readings& s2, const Readings& s3,

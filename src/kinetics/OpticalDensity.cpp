@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kinetics/ReadingGaps.h"
 #include "kinetics/Replicates.h"
 #include "kinetics/Rounding.h"
 
@@ -9,13 +10,14 @@ namespace tubalyx {
 
 double TubeOD(const Readings& readings, double timeSeconds) {
   if (readings.at(16) <= 0) return 0;
-  const double yav = readings.baseline();
-  if (yav <= 0 || !std::isfinite(timeSeconds)) return 0;  // no logarithm without a baseline
+  const std::optional<double> baseline = MeasuredBaseline(readings);
+  if (!baseline || *baseline <= 0 || !std::isfinite(timeSeconds)) return 0;  // no logarithm without a baseline
   const double index = RoundHalfEvenValue(timeSeconds / 10);
   if (index < 1 || index > Readings::kMaxReadings) return 0;
-  const int reading = readings.at(static_cast<int>(index));
+  // A reading lost in a longer gap has no value, as a missing one.
+  const double reading = MeasuredReading(readings, static_cast<int>(index)).value_or(0);
   if (reading <= 0) return 0;
-  return -std::log10(reading / yav);
+  return -std::log10(reading / *baseline);
 }
 
 double TubeOD(const QString& readingString, double timeSeconds) {

@@ -1,5 +1,6 @@
 #include "kinetics/Readings.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace tubalyx {
@@ -36,16 +37,25 @@ Readings Readings::parse(QStringView text) {
   const QChar* p = text.data();
   const QChar* end = p + text.size();
   while (end != p && IsTrimmed(end[-1])) --end;
-  while (readings.count() < kMaxReadings) {
-    while (p != end && IsTrimmed(*p)) ++p;
-    if (p == end) break;
+  while (p != end && IsTrimmed(*p)) ++p;
+  while (readings.count() < kMaxReadings && p != end) {
     const QChar* tokenEnd = p;
     while (tokenEnd != end && *tokenEnd != u' ') ++tokenEnd;
     readings.values_.push_back(TokenValue(p, tokenEnd));
-    p = tokenEnd;
+    int blanks = 0;
+    for (p = tokenEnd; p != end && IsTrimmed(*p); ++p) blanks += *p == u' ';
+    if (blanks == 2 && p != end) readings.lost_.push_back(readings.count());
   }
   return readings;
 }
+
+void Readings::markLost(int i) {
+  if (i < 1 || i > count()) return;
+  const auto at = std::lower_bound(lost_.begin(), lost_.end(), i);
+  if (at == lost_.end() || *at != i) lost_.insert(at, i);
+}
+
+bool Readings::isLost(int i) const { return std::binary_search(lost_.begin(), lost_.end(), i); }
 
 Readings Readings::fromValues(std::vector<std::int32_t> values) {
   if (values.size() > std::size_t(kMaxReadings)) values.resize(kMaxReadings);
@@ -57,9 +67,14 @@ Readings Readings::fromValues(std::vector<std::int32_t> values) {
 QString Readings::toReadingString() const {
   QString text;
   text.reserve(count() * 6);
-  for (std::int32_t value : values_) {
-    text += QString::number(value);
+  auto lost = lost_.begin();
+  for (int i = 1; i <= count(); ++i) {
+    text += QString::number(values_[size_t(i - 1)]);
     text += QLatin1Char(' ');
+    if (lost != lost_.end() && *lost == i) {
+      text += QLatin1Char(' ');
+      ++lost;
+    }
   }
   return text;
 }

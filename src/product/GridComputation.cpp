@@ -1,5 +1,6 @@
 #include "product/GridComputation.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +9,7 @@
 #include "log/TextLog.h"
 #include "product/CurveInversion.h"
 #include "product/DilutionFactor.h"
+#include "product/ProductOnset.h"
 
 namespace tubalyx {
 
@@ -181,6 +183,7 @@ void ComputeMeanTimes(AnalysisGridRows& grid) {
         ++count;
       }
     }
+    // A tube whose onset fell in lost readings is left out like one without an onset.
     if (count > 0)
       leader[G::MeanTime] = FormatFixed(sum / count, 1);
     else
@@ -246,6 +249,27 @@ void ComputeResults(AnalysisGridRows& grid, const GridComputation& how) {
   }
 }
 
+std::vector<int> TubesInGap(const AnalysisGridRows& grid, const QString& key) {
+  std::vector<int> tubes;
+  for (int s = 0; s < kGridRows; ++s)
+    if (GroupKey(grid[size_t(s)]) == key && !IsExcluded(grid[size_t(s)]) && grid[size_t(s)][G::Onset] == kOnsetInGapMark)
+      tubes.push_back(s + 1);
+  return tubes;
+}
+
+void MarkMissingReadings(AnalysisGridRows& grid) {
+  QStringList seen;
+  for (int p = 0; p < kGridRows; ++p) {
+    GridRow& leader = grid[size_t(p)];
+    const QString key = GroupKey(leader);
+    if (key.isEmpty() || IsExcluded(leader) || seen.contains(key)) continue;
+    seen << key;
+    if (!leader[G::MeanTime].isEmpty() || TubesInGap(grid, key).empty()) continue;
+    // Every tube of the group lost its onset in missing readings: no value, a new test.
+    leader[G::Result] = kRetestForMissingReadings;
+  }
+}
+
 void ComputeGrid(AnalysisGridRows& grid, const GridComputation& how) {
   ComputeMeanTimes(grid);
   if (how.curve) {
@@ -258,6 +282,7 @@ void ComputeGrid(AnalysisGridRows& grid, const GridComputation& how) {
   if (how.curve) ComputeRecoveries(grid);
   MarkRanges(grid, how);
   ComputeResults(grid, how);
+  MarkMissingReadings(grid);
 }
 
 }  // namespace tubalyx

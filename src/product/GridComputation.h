@@ -6,6 +6,7 @@
 // log; the other cells are still computed.
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "product/AnalysisGrid.h"
 #include "product/ProductItem.h"
@@ -31,5 +32,14 @@ void ComputeMeanTimes(AnalysisGridRows& grid);
 void ComputeRecoveries(AnalysisGridRows& grid);
 void MarkRanges(AnalysisGridRows& grid, const GridComputation& how);
 void ComputeResults(AnalysisGridRows& grid, const GridComputation& how);
+
+// The result of a replicate group none of whose tubes has an onset because each fell in lost
+// readings (the onset cell's mark).
+inline const QString kRetestForMissingReadings = QStringLiteral("读数缺失，需复检");
+// Tube numbers (1-based) of the valid tubes of a group whose onset fell in lost readings.
+std::vector<int> TubesInGap(const AnalysisGridRows& grid, const QString& key);
+// Group leaders without a mean time because every tube's onset fell in lost readings get
+// kRetestForMissingReadings as their result.
+void MarkMissingReadings(AnalysisGridRows& grid);
 
 }  // namespace tubalyx

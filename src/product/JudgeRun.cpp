@@ -8,6 +8,7 @@
 #include "kinetics/NumberText.h"
 #include "product/DilutionFactor.h"
 #include "product/ProductAnalysis.h"
+#include "product/ProductOnset.h"
 
 namespace tubalyx {
 
@@ -19,6 +20,16 @@ const QString kNegativeWord = QStringLiteral("阴性对照");
 
 std::optional<double> Cell(const GridRow& row, int column) { return ParseDecimal(StrippedCell(row[size_t(column)])); }
 bool NotReached(const GridRow& row) { return row[G::Onset].startsWith(QLatin1Char('>')); }
+// The tube's onset fell in lost readings: a missing replicate.
+bool InGap(const GridRow& row) { return row[G::Onset] == kOnsetInGapMark; }
+
+// "（5、6 号管读数缺失，未计入）" for the tubes of `rows` in a gap; empty without any.
+QString MissingNote(const std::vector<const GridRow*>& rows) {
+  QStringList tubes;
+  for (const GridRow* row : rows)
+    if (InGap(*row)) tubes << row->at(G::TubeNo).trimmed();
+  return tubes.isEmpty() ? QString() : "（" + tubes.join("、") + " 号管读数缺失，未计入）";
+}
 
 // Texts of limits and values: general notation, at most 4 significant digits.
 QString Short(double value) { return QString::number(value, 'g', 4); }
@@ -30,10 +41,13 @@ CriterionVerdict Item(QString criterion, QString measured, QString limit, Verdic
   return {std::move(criterion), std::move(measured), std::move(limit), verdict, std::move(reason)};
 }
 
-// Valid standard tubes by concentration (ascending), with their onset cells.
+// Valid standard tubes by concentration (ascending), with their onset cells. Tubes whose onset
+// fell in lost readings are missing replicates: kept apart, so the level counts without them
+// and the reasons can name them.
 struct Level {
   double concentration = 0;
   std::vector<const GridRow*> tubes;
+  std::vector<const GridRow*> missing;
 };
 
 std::vector<Level> StandardLevels(const AnalysisGridRows& grid, ProductItem item) {
@@ -45,11 +59,24 @@ std::vector<Level> StandardLevels(const AnalysisGridRows& grid, ProductItem item
     if (!c || *c <= 0) continue;
     auto same = std::find_if(levels.begin(), levels.end(),
                              [&](const Level& l) { return std::fabs(l.concentration - *c) < 1e-6; });
-    if (same == levels.end()) same = levels.insert(levels.end(), Level{*c, {}});
-    same->tubes.push_back(&row);
+    if (same == levels.end()) same = levels.insert(levels.end(), Level{*c, {}, {}});
+    (InGap(row) ? same->missing : same->tubes).push_back(&row);
   }
   std::sort(levels.begin(), levels.end(), [](const Level& a, const Level& b) { return a.concentration < b.concentration; });
   return levels;
+}
+
+// The levels with at least one measured tube: those the curve can stand on.
+std::vector<Level> MeasuredLevels(const std::vector<Level>& levels) {
+  std::vector<Level> measured;
+  std::copy_if(levels.begin(), levels.end(), std::back_inserter(measured), [](const Level& l) { return !l.tubes.empty(); });
+  return measured;
+}
+
+QString MissingNote(const std::vector<Level>& levels) {
+  std::vector<const GridRow*> missing;
+  for (const Level& l : levels) missing.insert(missing.end(), l.missing.begin(), l.missing.end());
+  return MissingNote(missing);
 }
 
 QString LevelList(const std::vector<Level>& levels) {
@@ -58,13 +85,15 @@ QString LevelList(const std::vector<Level>& levels) {
   return texts.join(", ");
 }
 
-CriterionVerdict JudgeCurve(const RunFindings& run, const RunCriteria& criteria, const std::vector<Level>& levels) {
+CriterionVerdict JudgeCurve(const RunFindings& run, const RunCriteria& criteria, const std::vector<Level>& all) {
   const QString limit = "|r| ≥ " + FormatFixed(criteria.minAbsR, 3) + "，≥ " + QString::number(criteria.minLevels) + " 个浓度";
+  const std::vector<Level> levels = MeasuredLevels(all);
+  const QString missing = MissingNote(all);
   const int n = int(levels.size());
   const QString count = QString::number(n) + " 个浓度";
   if (n < criteria.minLevels)
     return Item("标准曲线", count, limit, Verdict::Fail,
-                QStringLiteral("有效标准品浓度只有 %1 个，至少需要 %2 个").arg(n).arg(criteria.minLevels));
+                QStringLiteral("有效标准品浓度只有 %1 个，至少需要 %2 个").arg(n).arg(criteria.minLevels) + missing);
   if (!run.curve)
     return Item("标准曲线", count, limit, Verdict::Undecided, QStringLiteral("标准品未能拟合出标准曲线"));
   if (run.source != CurveSource::Run)
@@ -75,7 +104,7 @@ CriterionVerdict JudgeCurve(const RunFindings& run, const RunCriteria& criteria,
     return Item("标准曲线", measured, limit, Verdict::Fail,
                 "|r| = " + FormatFixed(absR, 4) + " 低于 " + FormatFixed(criteria.minAbsR, 3));
   return Item("标准曲线", measured, limit, Verdict::Pass,
-              "|r| = " + FormatFixed(absR, 4) + "，浓度 " + LevelList(levels));
+              "|r| = " + FormatFixed(absR, 4) + "，浓度 " + LevelList(levels) + missing);
 }
 
 CriterionVerdict JudgeReplicates(const RunCriteria& criteria, const std::vector<Level>& levels) {
@@ -89,12 +118,13 @@ CriterionVerdict JudgeReplicates(const RunCriteria& criteria, const std::vector<
   const QString measured = QStringLiteral("最少 %1 管").arg(n);
   if (n < criteria.minReplicates)
     return Item("标准品平行管", measured, limit, Verdict::Fail,
-                QStringLiteral("浓度 %1 只有 %2 管").arg(Short(fewest->concentration)).arg(n));
+                QStringLiteral("浓度 %1 只有 %2 管").arg(Short(fewest->concentration)).arg(n) + MissingNote(fewest->missing));
   if (n < criteria.validationReplicates)
     return Item("标准品平行管", measured, limit, Verdict::Pass,
-                QStringLiteral("常规试验符合；验证试验建议每浓度 %1 管").arg(criteria.validationReplicates));
+                QStringLiteral("常规试验符合；验证试验建议每浓度 %1 管").arg(criteria.validationReplicates) +
+                    MissingNote(levels));
   return Item("标准品平行管", measured, limit, Verdict::Pass,
-              QStringLiteral("每个浓度至少 %1 管").arg(criteria.validationReplicates));
+              QStringLiteral("每个浓度至少 %1 管").arg(criteria.validationReplicates) + MissingNote(levels));
 }
 
 // The mean onset of the lowest standard concentration (tubes that reached the threshold).
@@ -113,13 +143,18 @@ std::optional<double> LowestStandardOnset(const std::vector<Level>& levels) {
 }
 
 CriterionVerdict JudgeNegativeControls(const AnalysisGridRows& grid, const std::vector<Level>& levels) {
-  const std::optional<double> lowest = LowestStandardOnset(levels);
+  const std::optional<double> lowest = LowestStandardOnset(MeasuredLevels(levels));
   const QString limit = lowest ? "无达限或 > " + FormatFixed(*lowest, 1) + " s" : QStringLiteral("无达限或晚于最低浓度标准品");
   int tubes = 0;
   std::optional<double> earliest;
   QString earliestTube;
+  std::vector<const GridRow*> missing;
   for (const GridRow& row : grid) {
     if (!row[G::Name].contains(kNegativeWord) || IsExcluded(row)) continue;
+    if (InGap(row)) {
+      missing.push_back(&row);
+      continue;
+    }
     ++tubes;
     if (NotReached(row)) continue;
     const std::optional<double> t = Cell(row, G::Onset);
@@ -130,8 +165,11 @@ CriterionVerdict JudgeNegativeControls(const AnalysisGridRows& grid, const std::
       earliestTube = row[G::TubeNo];
     }
   }
+  const QString missingNote = MissingNote(missing);
+  if (tubes == 0 && !missing.empty())
+    return Item("阴性对照", "无数据", limit, Verdict::Undecided, QStringLiteral("阴性对照均无可用的读数") + missingNote);
   if (tubes == 0) return Item("阴性对照", "无", limit, Verdict::Fail, QStringLiteral("本次试验没有有效的阴性对照"));
-  if (!earliest) return Item("阴性对照", "未达限", limit, Verdict::Pass, QStringLiteral("阴性对照均未达限"));
+  if (!earliest) return Item("阴性对照", "未达限", limit, Verdict::Pass, QStringLiteral("阴性对照均未达限") + missingNote);
   const QString measured = FormatGeneral(*earliest) + " s";
   if (!lowest)
     return Item("阴性对照", measured, limit, Verdict::Undecided,
@@ -139,7 +177,7 @@ CriterionVerdict JudgeNegativeControls(const AnalysisGridRows& grid, const std::
   if (*earliest <= *lowest)
     return Item("阴性对照", measured, limit, Verdict::Fail,
                 earliestTube + " 号管达限时间不长于最低浓度标准品（" + FormatFixed(*lowest, 1) + " s）");
-  return Item("阴性对照", measured, limit, Verdict::Pass, QStringLiteral("达限时间长于最低浓度标准品"));
+  return Item("阴性对照", measured, limit, Verdict::Pass, QStringLiteral("达限时间长于最低浓度标准品") + missingNote);
 }
 
 // Leaders of the valid replicate groups, in grid order.
@@ -165,13 +203,24 @@ bool SameSample(const GridRow& a, const GridRow& b) {
          a[G::Dilution].trimmed() == b[G::Dilution].trimmed();
 }
 
-CriterionVerdict JudgeRecovery(const GridRow& plain, const GridRow* spiked, const RunCriteria& criteria) {
+// The tubes of the two groups whose onsets fell in lost readings, as a note for the reason.
+QString GroupsMissingNote(const AnalysisGridRows& grid, const GridRow& plain, const GridRow* spiked) {
+  std::vector<const GridRow*> rows;
+  for (const GridRow& row : grid)
+    if (!IsExcluded(row) && (GroupKey(row) == GroupKey(plain) || (spiked && GroupKey(row) == GroupKey(*spiked))))
+      rows.push_back(&row);
+  return MissingNote(rows);
+}
+
+CriterionVerdict JudgeRecovery(const AnalysisGridRows& grid, const GridRow& plain, const GridRow* spiked,
+                               const RunCriteria& criteria) {
   const QString name = "回收率 " + SampleLabel(plain);
   const QString limit = FormatGeneral(criteria.recoveryLow) + "–" + FormatGeneral(criteria.recoveryHigh) + " %";
   if (!spiked) return Item(name, "无", limit, Verdict::Fail, QStringLiteral("样品没有加标管（阳性产品对照）"));
   const std::optional<double> recovery = Cell(*spiked, G::Recovery);
   if (!recovery)
-    return Item(name, "无", limit, Verdict::Undecided, QStringLiteral("回收率无法计算（无曲线或无达限时间）"));
+    return Item(name, "无", limit, Verdict::Undecided,
+                QStringLiteral("回收率无法计算（无曲线或无达限时间）") + GroupsMissingNote(grid, plain, spiked));
   const double shown = AsShown(*recovery, 2);
   const QString measured = Percent(shown);
   if (shown < criteria.recoveryLow - 1e-9)
@@ -188,7 +237,7 @@ void JudgeRecoveries(const AnalysisGridRows& grid, const RunCriteria& criteria, 
     const GridRow* spiked = nullptr;
     for (const GridRow* other : leaders)
       if (IsSpiked(*other) && SameSample(*plain, *other)) spiked = other;
-    out.push_back(JudgeRecovery(*plain, spiked, criteria));
+    out.push_back(JudgeRecovery(grid, *plain, spiked, criteria));
   }
 }
 

@@ -17,10 +17,13 @@ namespace G = GridColumn;
 
 namespace {
 
+// A standard whose onset fell in lost readings has no point to give: it stays out of the
+// curve and of the count of concentrations, as an excluded tube does.
 std::vector<StandardTube> StandardTubes(const AnalysisGridRows& grid) {
   std::vector<StandardTube> tubes;
   tubes.reserve(grid.size());
-  for (const GridRow& row : grid) tubes.push_back({row[G::Name], row[G::Concentration], row[G::Onset]});
+  for (const GridRow& row : grid)
+    if (row[G::Onset] != kOnsetInGapMark) tubes.push_back({row[G::Name], row[G::Concentration], row[G::Onset]});
   return tubes;
 }
 
@@ -113,10 +116,21 @@ void ProductAnalysis::buildGrid() {
   if (!interval || *interval <= 0) prompter_.information(kIntervalErrorMessage);
 }
 
+std::array<int, kGridRows> ProductAnalysis::lostReadingCounts() const {
+  std::array<int, kGridRows> counts{};
+  for (int i = 0; i < kGridRows; ++i)
+    counts[size_t(i)] = int(std::count_if(run_.lost[size_t(i)].begin(), run_.lost[size_t(i)].end(),
+                                           [&](int k) { return k <= counts_[size_t(i)]; }));
+  return counts;
+}
+
 void ProductAnalysis::findOnsets() {
   for (int i = 0; i < kGridRows; ++i) {
-    const std::optional<int> onset = ProductOnsetTime(readings_[size_t(i)], threshold_, interval_);
-    if (onset) grid_[size_t(i)][G::Onset] = QString::number(*onset);
+    const ProductOnset onset = FindProductOnset(readings_[size_t(i)], lost(i + 1), threshold_, interval_);
+    if (onset.inGap)
+      grid_[size_t(i)][G::Onset] = kOnsetInGapMark;
+    else if (onset.seconds)
+      grid_[size_t(i)][G::Onset] = QString::number(*onset.seconds);
   }
 }
 

@@ -59,6 +59,10 @@ class ProductAnalysis {
   int intervalSeconds() const { return interval_; }
   int count(int tube) const { return counts_[size_t(tube - 1)]; }
   const std::vector<double>& readings(int tube) const { return readings_[size_t(tube - 1)]; }
+  // The tube's readings that the instrument never gave (carried in the file), 1-based.
+  const std::vector<int>& lost(int tube) const { return run_.lost[size_t(tube - 1)]; }
+  // The number of such readings of every tube (what the printed report marks).
+  std::array<int, kGridRows> lostReadingCounts() const;
   // The incubator temperature of every poll in tenths of a degree (the temperature record).
   const std::vector<int>& temperatures() const { return temperatures_; }
 

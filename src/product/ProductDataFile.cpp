@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <numeric>
 
 #include "base/DataPaths.h"
@@ -14,6 +15,7 @@ namespace tubalyx {
 namespace {
 
 constexpr int kFullTubeData = 16;  // a tube with fewer readings is written without its plan cells
+constexpr int kMaxFileReadings = 5760;
 const QString kProgramMark = QStringLiteral("Tubalyx_3 V3.0");
 
 QString Fields(const QStringList& fields) {
@@ -29,14 +31,37 @@ QString ReadingsText(std::span<const int> readings) {
   return text;
 }
 
-QString TubeLine(int tube, const TubeRow& row, const std::vector<int>& readings, int maxReadings) {
+const QString kLostPrefix = QStringLiteral("lost:");
+
+// The lost readings among the first n, after the line's last "#"; nothing when there are none.
+QString LostList(const std::vector<int>& lost, int n) {
+  QStringList numbers;
+  for (int k : lost)
+    if (k >= 1 && k <= n) numbers << QString::number(k);
+  return numbers.isEmpty() ? QString() : kLostPrefix + numbers.join(QLatin1Char(','));
+}
+
+std::vector<int> ParseLostList(QString tail) {
+  std::vector<int> lost;
+  while (tail.endsWith(QLatin1Char('+'))) tail.chop(1);
+  if (!tail.startsWith(kLostPrefix)) return lost;
+  for (const QString& number : tail.mid(kLostPrefix.size()).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    if (const std::optional<int> k = ParseInteger(number); k && *k >= 1 && *k <= kMaxFileReadings) lost.push_back(*k);
+  std::sort(lost.begin(), lost.end());
+  lost.erase(std::unique(lost.begin(), lost.end()), lost.end());
+  return lost;
+}
+
+QString TubeLine(int tube, const TubeRow& row, const std::vector<int>& readings, const std::vector<int>& lost,
+                 int maxReadings) {
   const bool named = !row.name.trimmed().isEmpty();
   const int n = named ? std::min<int>(int(readings.size()), maxReadings) : 0;
   const QString count = QString::number(n);
   const QString values = ReadingsText(std::span<const int>(readings.data(), size_t(n)));
-  if (n < kFullTubeData) return Fields({{}, {}, {}, {}, {}, {}, count, values});
+  if (n < kFullTubeData) return Fields({{}, {}, {}, {}, {}, {}, count, values}) + LostList(lost, n);
   return Fields({QString::number(tube), row.name.trimmed(), row.lot.trimmed(), row.dilution.trimmed(),
-                 row.concentration.trimmed(), QStringLiteral(" "), count, values});
+                 row.concentration.trimmed(), QStringLiteral(" "), count, values}) +
+         LostList(lost, n);
 }
 
 QString TemperatureLine(const QStringList& temperatures) {
@@ -77,7 +102,8 @@ QStringList ProductDataLines(const ProductRunRecord& record) {
   static const std::vector<int> kNone;
   for (int tube = 1; tube <= kPlanRows; ++tube) {
     const auto& readings = size_t(tube) <= record.readings.size() ? record.readings[size_t(tube - 1)] : kNone;
-    lines << TubeLine(tube, record.plan ? record.plan->row(tube) : TubeRow{}, readings, maxReadings);
+    const auto& lost = size_t(tube) <= record.lost.size() ? record.lost[size_t(tube - 1)] : kNone;
+    lines << TubeLine(tube, record.plan ? record.plan->row(tube) : TubeRow{}, readings, lost, maxReadings);
   }
   lines << TemperatureLine(record.temperatures);
   return lines;
@@ -114,11 +140,14 @@ ProductRunFile ParseProductDataLines(const QStringList& lines) {
   ProductRunFile file;
   if (!lines.isEmpty() && lines.first().contains(QLatin1Char('#'))) {
     for (qsizetype i = 0; i < std::min<qsizetype>(lines.size(), kTubeRecords + 1); ++i) {
-      const QStringList fields = SplitFields(BlockUnscrambleN(lines[i]));
-      if (i == 0)
+      const QString line = BlockUnscrambleN(lines[i]);
+      const QStringList fields = SplitFields(line);
+      if (i == 0) {
         Fill(file.head, fields);
-      else
+      } else {
         Fill(file.tubes[size_t(i - 1)], fields);
+        file.lost[size_t(i - 1)] = ParseLostList(line.mid(line.lastIndexOf(QLatin1Char('#')) + 1));
+      }
     }
     return file;
   }

@@ -5,6 +5,12 @@
 // count, readings), line 130 the incubator temperature record. The file is rewritten whole
 // at every write of the run through a temporary file and a rename, so a crash leaves the
 // previous complete version and loses at most the poll that was being written.
+//
+// Readings the instrument never gave (lost slots) hold the tube's last reading, so that older
+// readers see a level stretch in their place; which they are is written after the line's last
+// "#" as "lost:" and the reading numbers separated by ",". Readers take only the text before
+// each "#" (what follows the last one was the scrambler's "+" padding), so older readers pass
+// over the list.
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -36,6 +42,7 @@ struct ProductRunRecord {
   ProductHead head;  // IncubatorTemp is computed from the temperatures
   const TubePlan* plan = nullptr;
   std::span<const std::vector<int>> readings;  // per tube 1..128, in order taken
+  std::span<const std::vector<int>> lost;      // per tube 1..128, the lost readings (1-based)
   int detectionMinutes = 60;
   int intervalSeconds = 10;
   QStringList temperatures;  // three digits per completed poll ("371")
@@ -71,6 +78,7 @@ class ProductDataFile {
 struct ProductRunFile {
   ProductHead head;
   std::array<std::array<QString, kTubeFields>, kTubeRecords> tubes;
+  std::array<std::vector<int>, kTubeRecords> lost;  // per record, its lost readings (1-based)
 };
 std::optional<ProductRunFile> ReadProductDataFile(const QString& path);
 ProductRunFile ParseProductDataLines(const QStringList& lines);

@@ -8,6 +8,7 @@
 #include "base/DataPaths.h"
 #include "base/Prompter.h"
 #include "db/TestHeadListTable.h"
+#include "kinetics/ReadingGaps.h"
 #include "kinetics/Rounding.h"
 #include "log/OperationLog.h"
 #include "log/TextLog.h"
@@ -17,7 +18,6 @@ namespace tubalyx {
 
 namespace {
 
-constexpr int kBaselineFirst = 13;  // readings 13 to 15 are the baseline
 constexpr int kMinReadings = 16;
 
 QString Hms(int seconds) {
@@ -29,17 +29,24 @@ QString Hms(int seconds) {
 
 }  // namespace
 
-std::optional<int> LiveOnset(const std::vector<int>& readings, double thresholdPercent, int intervalSeconds) {
+std::optional<int> LiveOnset(const std::vector<int>& readings, double thresholdPercent, int intervalSeconds,
+                             const std::vector<int>& lost) {
   const int n = int(readings.size());
   if (n < kMinReadings) return std::nullopt;
-  auto at = [&](int k) { return double(readings[size_t(k - 1)]); };
-  const double baseline = (at(kBaselineFirst) + at(kBaselineFirst + 1) + at(kBaselineFirst + 2)) / 3.0;
-  if (baseline <= 0) return std::nullopt;
+  Readings table = Readings::fromValues(readings);
+  for (int k : lost) table.markLost(k);
+  const std::optional<double> baseline = MeasuredBaseline(table);
+  if (!baseline || *baseline <= 0) return std::nullopt;
   const double theta = thresholdPercent / 100.0;
-  for (int p = 15; p <= n - 1; ++p) {
-    const double u = at(p - 1) / baseline;
-    const double v = at(p) / baseline;
-    if (u >= theta && theta > v) return RoundHalfEven(((theta - u) / (v - u) + (p - 1)) * intervalSeconds);
+  // Pairs of measured readings (a, b), b the first measured one after a, up to reading n - 1.
+  int a = table.isLost(14) ? NextMeasured(lost, 14) : 14;
+  for (int b = NextMeasured(lost, a); b <= n - 1; a = b, b = NextMeasured(lost, b)) {
+    const double u = table.at(a) / *baseline;
+    const double v = table.at(b) / *baseline;
+    if (u >= theta && theta > v) {
+      if (!Bridged(a, b)) return std::nullopt;
+      return RoundHalfEven(((theta - u) / (v - u) * (b - a) + a) * intervalSeconds);
+    }
   }
   return std::nullopt;
 }
@@ -57,6 +64,7 @@ void ProductRun::start(const ProductRunSetup& setup) {
     r.clear();
     r.reserve(size_t(capacity()));
   }
+  for (auto& l : lost_) l.clear();
   temperatures_.clear();
   polls_ = lostSlots_ = 0;
   testId_ = 0;
@@ -95,6 +103,7 @@ void ProductRun::applyCycle(const CycleData& cycle) {
     if (!cycle.present[size_t(tube - 1)]) {
       if (!r.empty()) AddLogEntry(loginUser_, QStringLiteral("第%1管试管拔出;").arg(tube));
       r.clear();
+      lost_[size_t(tube - 1)].clear();
       continue;
     }
     if (r.empty()) AddLogEntry(loginUser_, QStringLiteral("第%1孔插管;").arg(tube));
@@ -105,8 +114,12 @@ void ProductRun::applyCycle(const CycleData& cycle) {
 
 void ProductRun::slotLost() {
   ++lostSlots_;
-  for (auto& r : readings_)
-    if (!r.empty() && int(r.size()) < capacity()) r.push_back(r.back());
+  for (size_t t = 0; t < readings_.size(); ++t) {
+    auto& r = readings_[t];
+    if (r.empty() || int(r.size()) >= capacity()) continue;
+    r.push_back(r.back());
+    lost_[t].push_back(int(r.size()));
+  }
 }
 
 ProductHead ProductRun::head() const {
@@ -129,6 +142,7 @@ QStringList ProductRun::fileLines() const {
   record.head = head();
   record.plan = &plan_;
   record.readings = readings_;
+  record.lost = lost_;
   record.detectionMinutes = setup_.detectionMinutes;
   record.intervalSeconds = setup_.intervalSeconds;
   record.temperatures = temperatures_;
@@ -201,7 +215,7 @@ QString ProductRun::temperatureText() const {
 QString ProductRun::elapsedText() const { return Hms(polls_ * setup_.intervalSeconds); }
 
 std::optional<int> ProductRun::liveOnset(int tube) const {
-  return LiveOnset(readings(tube), thresholdPercent(), setup_.intervalSeconds);
+  return LiveOnset(readings(tube), thresholdPercent(), setup_.intervalSeconds, lostReadings(tube));
 }
 
 std::optional<QString> ProductRun::liveConcentration(int tube) const {

@@ -68,7 +68,8 @@ class ProductRun final : public RunClient {
   bool writeAtTick();
   void applyCycle(const CycleData& cycle);
   // A slot whose cycle never completed: every tube's last reading is carried forward so the
-  // later readings keep their place in time.
+  // later readings keep their place in time, and the slot is marked as lost (the file records
+  // it; no onset is read off it).
   void slotLost() override;
   // The end: file, then row, then "数据采集停止!"; "采集时间到! " is told when time was up.
   void stop(bool timeUp);
@@ -88,6 +89,8 @@ class ProductRun final : public RunClient {
 
   int readingCount(int tube) const { return int(readings_[size_t(tube - 1)].size()); }
   const std::vector<int>& readings(int tube) const { return readings_[size_t(tube - 1)]; }
+  // The tube's lost slots (1-based reading indexes, ascending).
+  const std::vector<int>& lostReadings(int tube) const { return lost_[size_t(tube - 1)]; }
   int completedPolls() const { return polls_; }
   int lostSlots() const { return lostSlots_; }
   const QStringList& temperatures() const { return temperatures_; }
@@ -122,6 +125,7 @@ class ProductRun final : public RunClient {
   QString loginUser_;
   ProductRunSetup setup_;
   std::array<std::vector<int>, kPlanRows> readings_;
+  std::array<std::vector<int>, kPlanRows> lost_;
   QStringList temperatures_;
   int polls_ = 0;
   int lostSlots_ = 0;
@@ -137,7 +141,9 @@ class ProductRun final : public RunClient {
 
 // The acquisition's own onset scan: the first fall below the threshold between two readings
 // from reading 14 on, interpolated; no value with 15 readings or fewer, a zero baseline or no
-// crossing before the last reading.
-std::optional<int> LiveOnset(const std::vector<int>& readings, double thresholdPercent, int intervalSeconds);
+// crossing before the last reading. Lost readings are stepped over as in every onset scan
+// (kinetics/ReadingGaps.h): no value when the crossing lies in a longer gap.
+std::optional<int> LiveOnset(const std::vector<int>& readings, double thresholdPercent, int intervalSeconds,
+                             const std::vector<int>& lost = {});
 
 }  // namespace tubalyx

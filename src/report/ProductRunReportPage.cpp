@@ -57,6 +57,15 @@ void DrawHeadings(ReportUnits& u, const QStringList& h) {
   u.line(310, 1140, 2930, 1140);
 }
 
+// Whether the page's printed rows hold a tube with lost readings.
+bool BlockHasLostReadings(const ProductRunReport& r, int block) {
+  for (int i = 32 * block; i < 32 * block + 32; ++i) {
+    const GridRow& row = r.grid[size_t(i)];
+    if (!row[G::Name].isEmpty() && !row[G::Name].contains(kInvalidWord) && r.lostReadings[size_t(i)] > 0) return true;
+  }
+  return false;
+}
+
 void DrawResult(ReportUnits& u, double y, const QString& result, bool glucan) {
   const qsizetype unitAt = result.indexOf(glucan ? QLatin1Char('p') : QLatin1Char('E'));
   if (unitAt < 0) return;
@@ -74,6 +83,7 @@ void DrawRows(ReportUnits& u, const ProductRunReport& r, int block) {
     if (row[G::Name].isEmpty() || row[G::Name].contains(kInvalidWord)) continue;
     const double y = 1070 + 80 * ++n;
     for (int c = 0; c < 10; ++c) u.text(xs[c], y, row[size_t(c)]);
+    if (r.lostReadings[size_t(i)] > 0) u.text(312, y, QStringLiteral("*"));
     DrawResult(u, y, row[G::Result], r.glucan);
   }
 }
@@ -119,6 +129,10 @@ void DrawRunReportPage(Canvas& canvas, const ProductRunReport& report, int block
   DrawHeadings(u, report.headers);
   DrawRows(u, report, block);
   DrawFrame(u);
+  if (BlockHasLostReadings(report, block)) {
+    u.font(kKai, 40);
+    u.text(310, 3728, kLostReadingsNote);
+  }
   DrawFoot(u, report, block, RunReportPageCount(report.grid));
 }
 

@@ -26,6 +26,9 @@ struct ProductRunReport {
   QString equation, correlation;
   QStringList headers;  // the grid's twelve column headings
   AnalysisGridRows grid{};
+  // Readings per tube that the instrument never gave (carried over a lost slot): such tubes
+  // are marked "*" before their number, with a note under the table saying what it means.
+  std::array<int, kGridRows> lostReadings{};
   bool glucan = false;
   QStringList notes;  // lines 1 to 7 are printed
   int scalePercent = 150;
@@ -45,6 +48,10 @@ QString InstrumentNumber(const QString& wavelength);
 int RunReportPageCount(const AnalysisGridRows& grid);
 // Blocks (0..3) that print a page: those with any name, lot or dilution.
 QList<int> RunReportBlocks(const AnalysisGridRows& grid);
+// The note under the table of a page with tubes marked for lost readings.
+inline const QString kLostReadingsNote =
+    QStringLiteral("* 该管有读数缺失：仪器未应答的测量以前一读数补位，不作测得值使用；达限时间“读数缺失”者需复检。");
+
 // Draws one block's page.
 void DrawRunReportPage(Canvas& canvas, const ProductRunReport& report, int block);
 // All pages, separated by newPage().

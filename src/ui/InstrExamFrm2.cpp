@@ -719,6 +719,7 @@ PageSource TInstrExamFrm2::runReportPages() const {
   report.correlation = analysis_.correlationText();
   report.headers = GridHeadings(analysis_.item());
   report.grid = analysis_.grid();
+  report.lostReadings = analysis_.lostReadingCounts();
   report.glucan = analysis_.item() == ProductItem::Glucan;
   report.notes = notes_->toPlainText().split(QLatin1Char('\n'));
   report.scalePercent = printScale_[ReportTabScale]->value();

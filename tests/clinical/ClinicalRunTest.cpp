@@ -68,12 +68,17 @@ TEST(WellReadingTable, LostSlotsCarryTheLastReadingAndAreCounted) {
 
 class RecordingJudge : public SampleJudge {
  public:
-  QString liveResult(const RunSample&) override { return "live"; }
-  QString store(const RunSample& s) override {
+  // The results carry the state of the sample's readings as the evaluation gives it.
+  SampleResult liveResult(const RunSample& s) override { return Result("live", s, true); }
+  SampleResult store(const RunSample& s) override {
     stored.push_back({s.record[1], s.tubes[0].count(), s.tubes[1].count(), ticks});
     // What a message box shown here would do: the next tick runs inside it.
     if (duringStore) std::exchange(duringStore, nullptr)();
-    return "stored";
+    return Result("stored", s, false);
+  }
+  static SampleResult Result(const QString& text, const RunSample& s, bool measuring) {
+    const ReadingsState state = SampleReadingsState({"1", s.record[10], "血浆", "L", 1, s.tubes, measuring});
+    return {{}, state == ReadingsState::Missing ? ReadingsStateText(state) : text, {}, 90, state};
   }
   std::function<void()> duringStore;
   struct Stored {
@@ -151,9 +156,9 @@ TEST_F(ClinicalRunTest, EachSampleIsStoredAtItsOwnMeasuringTime) {
   EXPECT_EQ(prompter.texts(), QStringList{"采集时间到! "});
   EXPECT_EQ(logTexts().last(), "采集时间到！");
 
-  // Stored rows keep name and result; their wells read 0 but keep their counts.
+  // Stored rows keep name and the stored result; their wells read 0 but keep their counts.
   EXPECT_EQ(table.cell(1, TubeColumn::Name), "甲");
-  EXPECT_EQ(table.cell(1, TubeColumn::Result), "live");
+  EXPECT_EQ(table.cell(1, TubeColumn::Result), "stored");
   EXPECT_EQ(table.cell(1, TubeColumn::Item), "");
   EXPECT_EQ(run.well(1).at(5), 0);
   EXPECT_EQ(run.well(6).count(), 450);
@@ -207,7 +212,7 @@ TEST_F(ClinicalRunTest, SampleIsStoredOnceWhateverRunsDuringItsStore) {
   judge.duringStore = [this] { run.tickPass(); };
   runCycles({{1, 1, Falling}}, 1000);
   ASSERT_EQ(judge.stored.size(), 1u);
-  EXPECT_EQ(table.cell(1, TubeColumn::Result), "live");
+  EXPECT_EQ(table.cell(1, TubeColumn::Result), "stored");
 }
 
 // Lost slots keep their place in time: a sample is stored at the same tick as without them,
@@ -224,11 +229,11 @@ TEST_F(ClinicalRunTest, LostSlotsKeepTheirPlaceAndMarkTheSample) {
   EXPECT_EQ(judge.stored[0].count1, 360);
   EXPECT_EQ(run.well(2).gaps().size(), 7u);
   EXPECT_EQ(table.cell(1, TubeColumn::Result), "stored (读数有缺失)");  // a curve that never fell
-  EXPECT_EQ(table.cell(2, TubeColumn::Result), "live (读数有缺失)");
+  EXPECT_EQ(table.cell(2, TubeColumn::Result), "stored (读数有缺失)");
 }
 
-// While the instrument cannot be reached, the samples that wait for it say so; nothing is
-// carried until it answers again.
+// While the instrument cannot be reached, the samples that wait for it say so; the wells keep
+// to the run's clock with lost slots.
 TEST_F(ClinicalRunTest, SamplesWaitingForTheInstrumentAreShown) {
   fill(1, "甲", kGlucanItem, 1);
   fill(3, "乙", kGlucanItem, 1);
@@ -238,7 +243,8 @@ TEST_F(ClinicalRunTest, SamplesWaitingForTheInstrumentAreShown) {
   run.tickPass();
   EXPECT_EQ(table.cell(1, TubeColumn::Result), kWaitingText);
   EXPECT_EQ(table.cell(3, TubeColumn::Result), "");  // no tube yet: nothing to wait for
-  EXPECT_EQ(run.readingCount(1), 20);
+  EXPECT_EQ(run.readingCount(1), 21);
+  EXPECT_EQ(run.well(1).gaps(), std::vector<int>{21});
   run.linkChanged(true);
   EXPECT_EQ(table.cell(1, TubeColumn::Result), "");
   CycleData cycle;

@@ -73,8 +73,8 @@ TEST(CurveDisplay, AxesAndTemperatureStrip) {
 class WellGridTest : public RunFixtureBase, public ::testing::Test {
  protected:
   class NoJudge : public SampleJudge {
-    QString liveResult(const RunSample&) override { return {}; }
-    QString store(const RunSample&) override { return {}; }
+    SampleResult liveResult(const RunSample&) override { return {}; }
+    SampleResult store(const RunSample&) override { return {}; }
   } judge;
 };
 

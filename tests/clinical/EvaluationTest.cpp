@@ -117,4 +117,64 @@ TEST(Evaluation, ReplicateSpreadGivesTheVariationOfTheJudgedTimes) {
   EXPECT_EQ(r.cv, "10.879");
 }
 
+// Readings of `tube` with `lost` marked as lost slots holding the reading before them.
+Readings WithLost(const Readings& tube, const std::vector<int>& lost) {
+  std::vector<std::int32_t> values = tube.values();
+  for (int k : lost) values[size_t(k - 1)] = values[size_t(k - 2)];
+  Readings readings = Readings::fromValues(values);
+  for (int k : lost) readings.markLost(k);
+  return readings;
+}
+
+Readings FirstReadings(const Readings& tube, int count) {
+  return Readings::fromValues({tube.values().begin(), tube.values().begin() + count});
+}
+
+struct MissingCase {
+  const char* what;
+  Readings tube;
+  bool measuring;
+  ReadingsState state;
+  QString meanTime, measured, cv;
+};
+
+// A reading that was never measured gives no result: an onset in a longer gap, or readings
+// that stopped before the item's time without crossing, leave the sample to be measured
+// again, with no time, no concentration and no bound (so no negative either).
+TEST(Evaluation, LostReadingsGiveNoResult) {
+  DiagnosticList notes;
+  const Readings tube = Falling(450, 5, 300);  // 90 % crossed between readings 120 and 121
+  const Readings flat = Falling(450, 0, 0);
+  const QString missing = "读数缺失，需复检";
+  const std::vector<MissingCase> cases = {
+      {"one lost slot at the crossing: the result stands", WithLost(tube, {121}), false, ReadingsState::WithGaps,
+       "1200", "0.0300 EU/mL", "0.000"},
+      {"two lost slots at the crossing", WithLost(tube, {120, 121}), false, ReadingsState::Missing, "", missing, ""},
+      {"two lost slots at the 85 % crossing only", WithLost(tube, {130, 131}), false, ReadingsState::Missing, "",
+       missing, ""},
+      {"readings stop before 75 minutes without a crossing", FirstReadings(flat, 300), false,
+       ReadingsState::Missing, "", missing, ""},
+      {"the same while still measuring: the live result reads on", FirstReadings(flat, 300), true,
+       ReadingsState::Complete, "3000", "", "0.000"},
+      {"readings stop after every threshold was crossed", FirstReadings(tube, 300), false,
+       ReadingsState::Complete, "1200", "0.0300 EU/mL", "0.000"},
+  };
+  const SiteSettings settings;
+  const ClinicalCurveSet curves(Kinetic(kEndotoxinItem, 0.04, 0.03, 0.02), notes);
+  const ClinicalConcentration concentration(curves, settings, notes);
+  const Evaluation evaluation(concentration, "");
+  for (const MissingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SampleInput input{"10", kEndotoxinItem, "血浆", "LOT", 1, {c.tube, c.tube, Readings()}, c.measuring};
+    const SampleResult r = evaluation.evaluate(input);
+    EXPECT_EQ(r.readings, c.state);
+    EXPECT_EQ(SampleReadingsState(input), c.state);
+    EXPECT_EQ(r.meanTime, c.meanTime);
+    if (!c.measured.isEmpty()) {
+      EXPECT_EQ(r.measured, c.measured);
+    }
+    EXPECT_EQ(r.cv, c.cv);
+  }
+}
+
 }  // namespace

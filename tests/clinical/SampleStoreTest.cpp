@@ -37,7 +37,7 @@ class SampleStoreTest : public ::testing::Test, protected StoreParts {
 
 TEST_F(SampleStoreTest, SampleIsAppendedAndCommittedAtOnce) {
   const RunSample sample = Sample("张三", 5);
-  EXPECT_EQ(store.store(sample), "<0.025 EU/mL");  // no curve stored for the lot
+  EXPECT_EQ(store.store(sample).measured, "<0.025 EU/mL");  // no curve stored for the lot
   EXPECT_TRUE(prompter.asked().isEmpty());
 
   const QStringList lines = RawDataFile::readLines(monthFile());
@@ -67,21 +67,34 @@ TEST_F(SampleStoreTest, SampleIsAppendedAndCommittedAtOnce) {
   EXPECT_EQ(RawDataFile::readLines(monthFile()).size(), 48);
 }
 
-// The missing-readings note has a column of its own: the user's 样本状态 is stored as typed.
+// The state of the readings has a column of its own: the user's 样本状态 is stored as typed.
 TEST_F(SampleStoreTest, LostReadingsAreNotedBesideTheSampleStateNotInIt) {
   RunSample lost = Sample("张三", 1);
   lost.record[22] = "溶血";  // 样本状态
-  lost.measuredWithGaps = true;
+  lost.tubes[0].markLost(200);  // one lost slot, far from any onset: the result stands
   RunSample whole = Sample("李四", 3);
   whole.record[22] = "溶血";
+  RunSample retest = Sample("王五", 5);
+  retest.tubes[1].markLost(112);  // the second tube's 90 % crossing lies between 112 and 113
+  retest.tubes[1].markLost(113);
   store.store(lost);
   store.store(whole);
+  EXPECT_EQ(store.store(retest).measured, kRetestNote);
   const QList<CliniExamListRow> rows = LoadCliniExamList(database.db());
-  ASSERT_EQ(rows.size(), 2);
+  ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[0]["样本状态"], "溶血");
   EXPECT_EQ(rows[0][kReadingsMissingColumn], kReadingsLostNote);
+  EXPECT_EQ(rows[0]["实测值"], rows[1]["实测值"]);
   EXPECT_EQ(rows[1]["样本状态"], "溶血");
   EXPECT_EQ(rows[1][kReadingsMissingColumn], "");
+  EXPECT_EQ(rows[2][kReadingsMissingColumn], kRetestNote);
+  EXPECT_EQ(rows[2]["实测值"], kRetestNote);
+  EXPECT_EQ(rows[2]["平均时间"], "");
+  // The raw-data record keeps the carried readings, marked for readers that know of them.
+  const QStringList lines = RawDataFile::readLines(monthFile());
+  ASSERT_EQ(lines.size(), 72);
+  EXPECT_EQ(Readings::parse(lines[21]).lost(), std::vector<int>{200});
+  EXPECT_EQ(Readings::parse(lines[48 + 22]).lost(), (std::vector<int>{112, 113}));
 }
 
 TEST_F(SampleStoreTest, FullDiskMovesToANewNameAndNeverReportsSuccess) {

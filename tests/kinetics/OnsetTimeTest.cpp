@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "QtPrinters.h"
 #include "ReadingFixtures.h"
 #include "kinetics/OnsetTime.h"
@@ -155,3 +157,69 @@ TEST(Readings, ParsedAndAppendedFormsAgree) {
 }
 
 }  // namespace
+
+namespace {
+
+// 1000 up to reading 99, then 10 less per reading: reading i stands at 1 - (i - 99) / 100 of
+// the baseline, so a 94.5 % threshold is crossed between readings 104 (95 %) and 105 (94 %)
+// at 1045 s, and the straight line over any lost slot meets the same point.
+Readings LinearFallWithLost(const std::vector<int>& lost) {
+  std::vector<std::int32_t> values;
+  for (int i = 1; i <= 360; ++i) values.push_back(std::max(1000 - 10 * std::max(i - 99, 0), 100));
+  // A lost slot holds the reading before it, as the run carries it.
+  for (int k : lost) values[size_t(k - 1)] = values[size_t(k - 2)];
+  Readings readings = Readings::fromValues(values);
+  for (int k : lost) readings.markLost(k);
+  return readings;
+}
+
+struct GapCase {
+  const char* what;
+  std::vector<int> lost;
+  int seconds;  // when the onset stands
+  OnsetState state;
+};
+
+}  // namespace
+
+// An onset is a result only when the crossing lies between measured readings at most one lost
+// slot apart; lost readings are never taken for measured ones.
+TEST(FindTubeOnset, LostSlotsAroundTheCrossing) {
+  const GapCase cases[] = {
+      {"no lost slot", {}, 1045, OnsetState::Measured},
+      {"one lost slot before the crossing", {101}, 1045, OnsetState::Measured},
+      {"two lost slots before the crossing", {101, 102}, 1045, OnsetState::Measured},
+      {"one lost slot at the crossing, after it", {105}, 1045, OnsetState::Measured},
+      {"one lost slot at the crossing, before it", {104}, 1045, OnsetState::Measured},
+      {"two lost slots at the crossing", {104, 105}, 1030, OnsetState::InGap},
+      {"two lost slots from the reading after the crossing", {105, 106}, 1040, OnsetState::InGap},
+      {"two lost slots after the crossing", {106, 107}, 1045, OnsetState::Measured},
+      {"the whole baseline lost", {13, 14, 15}, 0, OnsetState::InGap},
+  };
+  DiagnosticList notes;
+  for (const GapCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Readings readings = LinearFallWithLost(c.lost);
+    const TubeOnset onset = FindTubeOnset(readings, 94.5, notes);
+    EXPECT_EQ(onset.state, c.state);
+    if (c.state == OnsetState::Measured) {
+      EXPECT_EQ(onset.seconds, c.seconds);
+    }
+    // The marks survive the reading string, which older readers read as before.
+    const Readings reread = Readings::parse(readings.toReadingString());
+    EXPECT_EQ(reread.lost(), c.lost);
+    EXPECT_EQ(reread.values(), readings.values());
+  }
+  EXPECT_TRUE(notes.lines.isEmpty());
+}
+
+TEST(FindTubeOnset, CarriedReadingsWithoutMarksReadAsMeasured) {
+  // The same string with single blanks (an older file): the carried level is taken as read.
+  DiagnosticList notes;
+  const Readings marked = LinearFallWithLost({104, 105});
+  QString plain = marked.toReadingString();
+  plain.replace("  ", " ");
+  const TubeOnset onset = FindTubeOnset(Readings::parse(plain), 94.5, notes);
+  EXPECT_EQ(onset.state, OnsetState::Measured);
+  EXPECT_EQ(onset.seconds, TubeTime(plain, 94.5, notes));
+}

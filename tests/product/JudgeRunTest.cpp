@@ -107,6 +107,34 @@ TEST(JudgeRun, TableOfRuns) {
       {"excluded standard tube leaves one replicate",
        [](TestRun& r) { r.at(6)[G::Name] = "内毒素标准--无效"; },
        {{"标准品平行管", Verdict::Fail, "浓度 0.25 只有 1 管"}}, Verdict::Fail},
+      {"standard onset in lost readings: a missing replicate, named",
+       [](TestRun& r) { r.at(6)[G::Onset] = "读数缺失"; },
+       {{"标准品平行管", Verdict::Fail, "浓度 0.25 只有 1 管（6 号管读数缺失，未计入）"},
+        {"标准曲线", Verdict::Pass, "6 号管读数缺失"}},
+       Verdict::Fail},
+      {"both tubes of a standard level in lost readings",
+       [](TestRun& r) {
+         r.at(7)[G::Onset] = "读数缺失";
+         r.at(8)[G::Onset] = "读数缺失";
+       },
+       {{"标准曲线", Verdict::Fail, "只有 2 个"}, {"标准品平行管", Verdict::Fail, "只有 0 管（7、8 号管读数缺失"}},
+       Verdict::Fail},
+      {"negative control in lost readings: judged on the other",
+       [](TestRun& r) { r.at(2)[G::Onset] = "读数缺失"; },
+       {{"阴性对照", Verdict::Pass, "均未达限（2 号管读数缺失，未计入）"}}, Verdict::Pass},
+      {"every negative control in lost readings",
+       [](TestRun& r) {
+         r.at(1)[G::Onset] = "读数缺失";
+         r.at(2)[G::Onset] = "读数缺失";
+       },
+       {{"阴性对照", Verdict::Undecided, "1、2 号管读数缺失"}}, Verdict::Undecided},
+      {"spiked tubes in lost readings: no recovery, named",
+       [](TestRun& r) {
+         r.at(11)[G::Onset] = "读数缺失";
+         r.at(12)[G::Onset] = "读数缺失";
+         SetRecovery(r, "");
+       },
+       {{"回收率", Verdict::Undecided, "11、12 号管读数缺失"}}, Verdict::Undecided},
       {"triplicate standards",
        [](TestRun& r) {
          r.row(13, "内毒素标准", "EC1", "", "2", "", "605");

@@ -97,3 +97,38 @@ TEST(ProductDataFile, RetryNamesCountFailures) {
   EXPECT_EQ(file.failures(), 1);
   EXPECT_FALSE(QDir(QFileInfo(file.path()).absolutePath()).entryList({"*.tmp*"}).size() > 0);
 }
+
+// Readings carried over lost slots keep their value in the readings field; which they are
+// goes after the line's last "#", where a reader that splits at "#" takes no field from it:
+// the eight fields are those of the same file without lost readings.
+TEST(ProductDataFile, LostReadingsAreListedAfterTheLastField) {
+  TempDataFolder folder;
+  TubePlan plan;
+  plan.setRow(1, {"样品A", "L1", "10×", ""});
+  plan.setRow(2, {"样品B", "L1", "10×", ""});
+  std::vector<std::vector<int>> readings(128);
+  readings[0] = std::vector<int>(30, 3000);
+  readings[1] = std::vector<int>(30, 3000);
+  std::vector<std::vector<int>> lost(128);
+  lost[0] = {17, 18, 40};  // 40 lies past the readings written
+  ProductRunRecord record = Record(plan, readings);
+  record.lost = lost;
+  const QStringList marked = ProductDataLines(record);
+  EXPECT_TRUE(marked[1].endsWith("3000 #lost:17,18"));
+  EXPECT_TRUE(marked[2].endsWith("3000 #"));
+
+  ProductDataFile file(folder.paths(), "2017-05-03", "09:41:07");
+  ASSERT_TRUE(file.write(marked));
+  const auto back = ReadProductDataFile(file.path());
+  ASSERT_TRUE(back);
+  const ProductRunFile plain = ParseProductDataLines(
+      [&] {
+        QStringList scrambled;
+        for (const QString& line : ProductDataLines(Record(plan, readings))) scrambled << BlockScrambleN(line);
+        return scrambled;
+      }());
+  EXPECT_EQ(back->tubes, plain.tubes);
+  EXPECT_EQ(back->lost[0], (std::vector<int>{17, 18}));
+  EXPECT_TRUE(back->lost[1].empty());
+  EXPECT_TRUE(plain.lost[0].empty());
+}

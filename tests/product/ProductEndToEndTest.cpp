@@ -18,7 +18,11 @@
 #include "kinetics/Diagnostics.h"
 #include "instrument/SerialLink.h"
 #include "log/TextLog.h"
+#include "kinetics/NumberText.h"
 #include "product/CurveInversion.h"
+#include "product/JudgeRun.h"
+#include "product/ProductAnalysis.h"
+#include "product/ProductOnset.h"
 #include "product/ProductRun.h"
 
 using namespace tubalyx;
@@ -178,4 +182,100 @@ TEST(ProductEndToEnd, KnownSeriesReadsBackWithItsOnsetsAndConcentrations) {
     EXPECT_NEAR(run.liveResult(tube).concentration.toDouble(), exact, 0.0005);
   }
   EXPECT_FALSE(run.liveOnset(17));  // negative controls never turn
+}
+
+namespace {
+
+// Standards 0.125, 0.5 and 2 EU/mL in duplicate on lg T = 2.9 - 0.3 lg C (95 % at 1482 s, 978 s
+// and 645 s) and two negative controls, for 30 minutes. The reader is away from slot 92 for
+// 200 s, across the 0.5 EU/mL standards' onsets.
+QString OutageScenario() {
+  QString ini = "[instrument]\nclock=readings\nserial=RVD-1702-0318\nmodules=16\nheader=1\n"
+                "[temperature]\npoints=0:37.0\n[curves]\nendotoxin=2.9 -0.3\n";
+  const double concentrations[] = {0.125, 0.125, 0.5, 0.5, 2, 2};
+  for (int tube = 1; tube <= 6; ++tube)
+    ini += QString("[well.%1]\nbaseline=3000\ncurve=endotoxin\nconc=%2\nslope=0.2\n").arg(tube).arg(concentrations[tube - 1]);
+  ini += "[well.7]\nbaseline=3000\n[well.8]\nbaseline=3000\n";
+  // The start handshake asks for the presence first: slot n's presence question is the (n+1)-th.
+  return ini + "[fault.1]\nkind=vanish\ncommand=6\nfrom=93\nreturn=200000\n";
+}
+
+}  // namespace
+
+// A standard whose onset fell while the reader was away: the run ends on time, the file lists
+// the carried readings, and the analysis leaves the tubes out of the curve with the verdicts
+// naming them as missing replicates.
+TEST(ProductEndToEnd, StandardsWhoseOnsetFellInAnOutageAreMissingReplicates) {
+  constexpr double kOutageScale = 0.02;
+  SimulatedInstrument sim(OutageScenario(), kOutageScale);
+  ASSERT_TRUE(sim.started());
+  setTimeScaleForTesting(kOutageScale);
+  qputenv("TUBALYX_COM1", sim.device().toLocal8Bit());
+  TempDataFolder folder;
+  ConfigureTextLogs(folder.paths().databaseFolder());
+  folder.paths().createFolders();
+  ResultsDatabase database(folder.paths());
+  database.start();
+  RunState state;
+  ScriptedPrompter prompter;
+  TubePlan plan;
+  FillRequest standards;
+  standards.kind = TubeKind::Standard;
+  standards.standardLot = "EC1";
+  standards.firstConcentration = "0.125";
+  standards.dilutionFactor = "0.25";
+  standards.levels = "3";
+  FillRequest negative;
+  negative.startTube = plan.fill(standards).newStartTube;
+  plan.fill(negative);
+  ASSERT_EQ(plan.namedRows(), 8);
+  ManualClock clock(QDateTime(QDate(2017, 5, 3), QTime(9, 41, 7)));
+  SerialLink link(state);
+  state.instrumentPort = 1;
+  state.instrumentSerial = "RVD-1702-0318";  // the reader that counts as back
+  AcquisitionSession session(AcquisitionKind::Product, state, link, prompter, clock);
+  ProductRun run(plan, database.db(), folder.paths(), clock, session.prompter(), "王");
+  ProductRunSetup setup;
+  setup.reagentLot = "R1";
+  setup.standardLot = "EC1";
+  setup.detectionMinutes = 30;
+  run.start(setup);
+  session.setClient(&run);
+  session.setIntervalMs(setup.intervalSeconds * 1000);
+  session.open(true);
+  ASSERT_TRUE(RunEventsUntil([&] { return session.canStart(); }, 30000));
+  ASSERT_TRUE(session.start());
+  const bool ended = RunEventsUntil([&] { return session.state() == AcquisitionSession::State::Ended; }, 200000);
+  qunsetenv("TUBALYX_COM1");
+  setTimeScaleForTesting(1);
+  ASSERT_TRUE(ended) << "polls: " << run.completedPolls() << ", lost slots: " << session.lostSlots();
+  EXPECT_GE(session.lostSlots(), 20);
+
+  const auto row = LastTestHead(database.db());
+  ASSERT_TRUE(row);
+  const auto file = ReadProductDataFile(folder.paths().fromStoredPath(row->dataFilePath));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->tubes[0][6], "180");
+  EXPECT_EQ(file->lost[2], run.lostReadings(3));
+  EXPECT_GE(file->lost[2].size(), 20u);
+
+  ProductAnalysis analysis(folder.paths(), prompter);
+  analysis.open(*file);
+  const AnalysisGridRows& grid = analysis.grid();
+  for (int tube : {3, 4}) EXPECT_EQ(grid[size_t(tube - 1)][GridColumn::Onset], kOnsetInGapMark) << tube;
+  for (int tube : {1, 2, 5, 6})
+    EXPECT_TRUE(ParseInteger(grid[size_t(tube - 1)][GridColumn::Onset]))
+        << tube << ": " << grid[size_t(tube - 1)][GridColumn::Onset].toStdString();
+  EXPECT_GT(analysis.lostReadingCounts()[0], 0);
+
+  const RunVerdicts verdicts = JudgeRun(analysis, RunCriteria{});
+  EXPECT_EQ(verdicts.overall, Verdict::Fail);
+  const auto item = [&](const QString& start) {
+    for (const CriterionVerdict& v : verdicts.items)
+      if (v.criterion.startsWith(start)) return v;
+    return CriterionVerdict{};
+  };
+  EXPECT_EQ(item("标准曲线").verdict, Verdict::Fail);
+  EXPECT_TRUE(item("标准曲线").reason.contains("3、4 号管读数缺失")) << item("标准曲线").reason.toStdString();
+  EXPECT_TRUE(item("标准品平行管").reason.contains("只有 0 管")) << item("标准品平行管").reason.toStdString();
 }

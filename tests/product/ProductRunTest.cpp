@@ -12,6 +12,7 @@
 #include "db/TestHeadListTable.h"
 #include "log/OperationLog.h"
 #include "log/TextLog.h"
+#include "product/ProductOnset.h"
 #include "product/ProductRun.h"
 
 using namespace tubalyx;
@@ -81,6 +82,47 @@ TEST(LiveOnset, InterpolatesTheFirstFallBelowTheThreshold) {
   EXPECT_EQ(LiveOnset(std::vector<int>(15, 1000), 95, 10), std::nullopt);  // 15 readings: no data
   EXPECT_EQ(LiveOnset(std::vector<int>(40, 1000), 95, 10), std::nullopt);  // never falls
   EXPECT_EQ(LiveOnset(std::vector<int>(40, 0), 95, 10), std::nullopt);     // no baseline
+}
+
+// 1000 up to reading 99, then 10 less per reading: 94.5 % is crossed between readings 104 and
+// 105 at 1045 s, and the straight line over one lost slot meets the same point. Lost slots
+// hold the reading before them, as the run carries them.
+std::vector<int> LinearFall(int count, const std::vector<int>& lost) {
+  std::vector<int> r;
+  for (int i = 1; i <= count; ++i) r.push_back(std::max(1000 - 10 * std::max(i - 99, 0), 100));
+  for (int k : lost) r[size_t(k - 1)] = r[size_t(k - 2)];
+  return r;
+}
+
+// The live scan and the analysis's scan keep the one rule for lost slots: one is bridged, a
+// crossing in a longer gap (or readings that end in lost slots) gives no onset time.
+TEST(ProductOnsets, LostSlotsAroundTheCrossing) {
+  struct Case {
+    const char* what;
+    int count;
+    std::vector<int> lost;
+    std::optional<int> live;
+    std::optional<int> analysed;
+    bool inGap;
+  };
+  const Case cases[] = {
+      {"no lost slot", 360, {}, 1045, 1045, false},
+      {"one lost slot at the crossing", 360, {105}, 1045, 1045, false},
+      {"one lost slot before the crossing", 360, {104}, 1045, 1045, false},
+      {"two lost slots at the crossing", 360, {104, 105}, std::nullopt, std::nullopt, true},
+      {"two lost slots after the crossing", 360, {106, 107}, 1045, 1045, false},
+      {"two lost slots before the crossing", 360, {101, 102}, 1045, 1045, false},
+      {"readings end in lost slots before the crossing", 103, {102, 103}, std::nullopt, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<int> r = LinearFall(c.count, c.lost);
+    EXPECT_EQ(LiveOnset(r, 94.5, 10, c.lost), c.live);
+    const std::vector<double> analysed(r.begin(), r.end());
+    const ProductOnset onset = FindProductOnset(analysed, c.lost, 94.5, 10);
+    EXPECT_EQ(onset.seconds, c.analysed);
+    EXPECT_EQ(onset.inGap, c.inGap);
+  }
 }
 
 TEST_F(ProductRunTest, RowAtTheSecondTickFileEveryTickAndTimeUp) {
@@ -187,7 +229,7 @@ TEST_F(ProductRunTest, WriteFailuresAreCountedRenamedAndTold) {
   EXPECT_EQ(errors.size(), 2);
 }
 
-TEST_F(ProductRunTest, LostSlotCarriesTheLastReadingForward) {
+TEST_F(ProductRunTest, LostSlotCarriesTheLastReadingForwardMarkedAsLost) {
   run.start(setup);
   run.runBegins();
   for (int i = 0; i < 3; ++i) run.applyCycle(Cycle());
@@ -195,6 +237,8 @@ TEST_F(ProductRunTest, LostSlotCarriesTheLastReadingForward) {
   EXPECT_EQ(run.readingCount(2), 4);
   EXPECT_EQ(run.readings(2).back(), 9000);
   EXPECT_EQ(run.lostSlots(), 1);
+  EXPECT_EQ(run.lostReadings(2), std::vector<int>{4});
+  EXPECT_TRUE(run.lostReadings(4).empty());  // no tube, nothing carried
 }
 
 TEST_F(ProductRunTest, StopBeforeAnyPollWritesNoRow) {

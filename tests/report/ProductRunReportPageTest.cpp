@@ -52,6 +52,28 @@ TEST(ProductRunReportPage, FortyTubesPrintTwoNumberedPagesWithoutExcludedLines) 
   EXPECT_EQ(texts.filter("样品A--无效").size(), 0);
 }
 
+// A tube with readings carried over lost slots is marked before its number, the page says what
+// the mark means, and an onset that fell in lost readings prints as such; a page without such
+// tubes has neither.
+TEST(ProductRunReportPage, TubesWithLostReadingsAreMarked) {
+  AnalysisGridRows grid{};
+  grid[0] = Named("内毒素标准");
+  grid[1] = Named("内毒素标准");
+  grid[1][G::TubeNo] = "2";
+  grid[1][G::Onset] = "读数缺失";
+  grid[40] = Named("样品A");
+  ProductRunReport report = Report(grid);
+  report.lostReadings[1] = 25;
+  report.lostReadings[3] = 4;  // a tube without a name prints no line, and no mark
+  RecordingCanvas canvas;
+  DrawRunReport(canvas, report);
+  const QStringList texts = canvas.callsOf("text");
+  EXPECT_EQ(texts.filter("text 312,").size(), 1);
+  EXPECT_TRUE(texts.contains("text 312,1230 *"));
+  EXPECT_TRUE(texts.contains("text 1840,1230 读数缺失"));
+  EXPECT_EQ(texts.filter(kLostReadingsNote).size(), 1);  // page 1 only
+}
+
 // Where each recorded text lands on paper: its box in the face it was drawn in (the print
 // fonts the layout's names stand for), in page units at 100 %.
 struct PrintedText {

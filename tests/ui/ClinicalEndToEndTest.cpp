@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <cmath>
+#include <map>
 
 #include "QtPrinters.h"
 #include "ClinicalWindowSetup.h"
@@ -24,6 +25,7 @@
 #include "clinical/ReagentLots.h"
 #include "db/CliniExamListTable.h"
 #include "db/CliniExamStdTable.h"
+#include "db/MissingReadings.h"
 #include "db/ResultsDatabase.h"
 #include "instrument/SerialLink.h"
 #include "kinetics/NumberText.h"
@@ -129,11 +131,17 @@ double ConcentrationAt(double seconds) { return 1000 * std::pow(10.0, (std::log1
 
 class ClinicalEndToEndBase : public ClinicalWindowSetup {
  protected:
-  explicit ClinicalEndToEndBase(const QString& faults)
-      : ClinicalWindowSetup(Scenario(faults), kScale, "RVD-1801-0001") {
+  // A scenario of its own, tubes and faults.
+  struct WholeScenario {
+    QString text;
+  };
+  explicit ClinicalEndToEndBase(const WholeScenario& scenario)
+      : ClinicalWindowSetup(scenario.text, kScale, "RVD-1801-0001") {
     StoreKineticCurves(database.db(), kGlucanItem, "BG1801", QString::number(kCurveA), QString::number(kCurveB),
                        "0.000001");
   }
+  // The planned tubes with these faults.
+  explicit ClinicalEndToEndBase(const QString& faults) : ClinicalEndToEndBase(WholeScenario{Scenario(faults)}) {}
 
   template <typename T>
   T* field(ui::TCliniExamFrm1& w, const char* name) {
@@ -228,12 +236,12 @@ TEST_P(ClinicalEndToEnd, KnownConcentrationsAreStoredWithTheirReadings) {
     EXPECT_EQ(record[0], row["姓名"]);
     EXPECT_EQ(record[19], row["实测值"]);
     std::vector<int> sources;
-    int gapsAroundOnset = 0;
+    bool lostSlots = false;
     for (int j = 0; j < planned->tubes; ++j) {
       const Readings stored = Readings::parse(record[21 + j]);
       EXPECT_EQ(stored.count(), 360);
       const WellReadingTable& well = window.run().well(planned->tube + j);
-      gapsAroundOnset += well.gapsAroundOnset();
+      lostSlots = lostSlots || !well.gaps().empty();
       sources = SourceAnswers(stored, sent, planned->tube + j, well.gaps());
       ASSERT_EQ(int(sources.size()), stored.count()) << "a reading of tube " << planned->tube + j << " was never sent";
     }
@@ -241,7 +249,7 @@ TEST_P(ClinicalEndToEnd, KnownConcentrationsAreStoredWithTheirReadings) {
     // is met to within rounding, and so is the known concentration through the stored curve.
     // A slot lost around the onset (a busy computer) may move it by one reading step.
     Onset expected = Expected90(planned->pgPerMl, sources);
-    if (gapsAroundOnset > 0) expected.bound += kReadingSeconds;
+    if (lostSlots) expected.bound += kReadingSeconds;
     EXPECT_NEAR(meanTime, expected.seconds, expected.bound);
     EXPECT_NEAR(measured, ConcentrationAt(expected.seconds),
                 ConcentrationAt(expected.seconds - expected.bound) - ConcentrationAt(expected.seconds) + 0.051);
@@ -296,6 +304,142 @@ TEST_F(UnattendedStoreFailure, EverySampleIsStoredOnceAndPollingGoesOn) {
     if (window.run().cycleCount() > cyclesAtClose[i]) {
       EXPECT_GE(cyclesAtClose[i] - cyclesAtOpen[i], 5) << i;
     }
+}
+
+// The instrument goes away during the run. Tubes of their own scenario: one that reacts
+// early (all its thresholds crossed before the outage), one whose onset falls in the outage and
+// one that never reacts. A slot lost on its own lies on the early tube's 90 % crossing.
+struct Outage {
+  int tube;
+  double pgPerMl;  // 0: never reacts
+};
+const std::vector<Outage> kOutageTubes = {{1, 200}, {2, 20}, {3, 0}};
+
+QString OutageScenario(const QString& faults) {
+  QString ini = "[instrument]\nserial=RVD-1801-0001\nmodules=4\nheader=1\nclock=readings\n"
+                "[temperature]\npoints=0:37.0\n[curves]\nglucan=3.6 -0.45\n";
+  for (const Outage& t : kOutageTubes)
+    ini += t.pgPerMl > 0 ? QString("[well.%1]\nbaseline=3000\ncurve=glucan\nconc=%2\nslope=0.2\nnoise=0\n")
+                               .arg(t.tube)
+                               .arg(t.pgPerMl)
+                         : QString("[well.%1]\nbaseline=3000\nnoise=0\n").arg(t.tube);
+  // The reader falls silent for 3.5 s at slot 64's presence question (the 65th, after the start
+  // handshake's), the last question of the slot, asked about 6 s into it: the slot, on the
+  // 200 pg/mL tube's 90 % crossing (633 s), is lost, and the next slot's questions are answered.
+  return ini + "[fault.1]\nkind=silent\ncommand=6\nfrom=65\nduration=3500\n" + faults;
+}
+
+// Where the simulated tube crosses `fraction` of its baseline (readings 13 to 15, about its
+// relative reading at 140 s): 633 s at 90 % for 200 pg/mL (85 % at 735 s); 1249 s at 90 % for
+// 20 pg/mL (94 % at 1100 s).
+double CrossingOf(double pgPerMl, double fraction) {
+  const double baseline = SimRelative(pgPerMl, 140);
+  return Onset95(pgPerMl) + std::log((1 - fraction * baseline) / 0.05) / (kSlope / 60);
+}
+
+class ClinicalOutage : public ClinicalEndToEndBase, public ::testing::Test {
+ protected:
+  explicit ClinicalOutage(const QString& faults) : ClinicalEndToEndBase(WholeScenario{OutageScenario(faults)}) {}
+
+  void fillAndStartOutage(ui::TCliniExamFrm1& window) {
+    window.show();
+    ASSERT_TRUE(RunEventsUntil([&] { return window.startButton()->isEnabled(); }, 20000));
+    window.chooseItem(kGlucanItem);
+    field<QComboBox>(window, "样本品种")->setCurrentText("血浆");
+    field<QLineEdit>(window, "稀释倍数")->setText("1");
+    for (const Outage& t : kOutageTubes) {
+      field<QSpinBox>(window, "管号")->setValue(t.tube);
+      field<QSpinBox>(window, "平行管数")->setValue(1);
+      field<QComboBox>(window, "姓名")->setCurrentText(QString("样%1").arg(t.tube));
+      ASSERT_TRUE(window.fillSingle()) << prompter.asked.join('|').toStdString();
+    }
+    QTest::mouseClick(window.startButton(), Qt::LeftButton);
+  }
+
+  std::map<int, CliniExamListRow> rowsByTube() {
+    std::map<int, CliniExamListRow> rows;
+    for (const CliniExamListRow& row : LoadCliniExamList(database.db())) rows[row["试管编号"].toInt()] = row;
+    return rows;
+  }
+
+  // The early tube: its result stands, its one lost slot bridged at the crossing, within one
+  // reading step of the run without faults.
+  void expectEarlyTubeMeasured(const CliniExamListRow& row) {
+    EXPECT_NEAR(row["平均时间"].toDouble(), CrossingOf(200, 0.9), kReadingSeconds + 2);
+    EXPECT_TRUE(row["实测值"].endsWith(" pg/mL")) << row["实测值"].toStdString();
+    EXPECT_FALSE(row["实测值"].startsWith('<'));
+  }
+
+  static void expectRetest(const CliniExamListRow& row) {
+    EXPECT_EQ(row[kReadingsMissingColumn], kRetestNote);
+    EXPECT_EQ(row["实测值"], kRetestNote);
+    EXPECT_EQ(row["平均时间"], "");
+    EXPECT_EQ(row["变异系数"], "");
+  }
+};
+
+class OutageAcrossAnOnset : public ClinicalOutage {
+ protected:
+  // Slot 110's presence question (two more were asked in the silent slot) pulls the cable; the
+  // reader is back 250 s later: readings from 1100 s to about 1350 s never come, across the
+  // 20 pg/mL tube's 90 % crossing.
+  OutageAcrossAnOnset()
+      : ClinicalOutage("[fault.2]\nkind=vanish\ncommand=6\nfrom=113\nreturn=250000\n") {}
+};
+
+TEST_F(OutageAcrossAnOnset, OnsetInTheGapIsNoResult) {
+  ASSERT_TRUE(sim.started());
+  ui::TCliniExamFrm1 window(database.db(), folder.paths(), state, settings, prompter, serial);
+  fillAndStartOutage(window);
+  // While away, the early tube's live result is provisional and says the instrument is away.
+  ASSERT_TRUE(RunEventsUntil(
+      [&] { return window.run().waitingForInstrument() && window.run().cycleCount() > 115; }, 120000));
+  const QString shown = window.table().cell(1, TubeColumn::Result);
+  EXPECT_TRUE(shown.endsWith(" (" + kProvisionalNote + ")")) << shown.toStdString();
+  ASSERT_TRUE(runToItsEnd(window));
+  EXPECT_TRUE(prompter.wasTold(kLinkBackText));
+
+  std::map<int, CliniExamListRow> rows = rowsByTube();
+  ASSERT_EQ(rows.size(), 3u);
+  expectEarlyTubeMeasured(rows[1]);
+  const std::vector<int>& gaps = window.run().well(1).gaps();
+  EXPECT_TRUE(std::any_of(gaps.begin(), gaps.end(), [](int g) { return g >= 60 && g <= 70; }))
+      << "no slot lost near the early tube's crossing";
+  expectRetest(rows[2]);
+  // The tube that never reacted was measured to its end: a negative, gap or not.
+  EXPECT_TRUE(rows[3]["实测值"].startsWith('<')) << rows[3]["实测值"].toStdString();
+  EXPECT_EQ(window.table().cell(2, TubeColumn::Result), "读数缺失，需复检");
+  // The raw-data file says which readings of the gap were carried.
+  const QStringList lines = RawDataFile::readLines(folder.paths().fromStoredPath(rows[2]["DataFilePath"]));
+  ASSERT_EQ(lines.size(), 3 * 24);
+  int lost = 0;
+  for (int r = 0; r < 3; ++r) lost = std::max(lost, int(Readings::parse(lines[24 * r + 21]).lost().size()));
+  EXPECT_GE(lost, 20);
+}
+
+class OutagePastTheEnd : public ClinicalOutage {
+ protected:
+  // The cable is pulled at slot 90 (after the early tube's last crossing, before the 20 pg/mL
+  // tube's first) and the reader never comes back.
+  OutagePastTheEnd() : ClinicalOutage("[fault.2]\nkind=vanish\ncommand=6\nfrom=93\n") {}
+};
+
+TEST_F(OutagePastTheEnd, RunEndsOnTimeAndUnfinishedSamplesAreNoNegatives) {
+  ASSERT_TRUE(sim.started());
+  ui::TCliniExamFrm1 window(database.db(), folder.paths(), state, settings, prompter, serial);
+  fillAndStartOutage(window);
+  ASSERT_TRUE(runToItsEnd(window));
+  EXPECT_TRUE(RunEventsUntil([&] { return prompter.wasTold("采集时间到! "); }, 5000));
+  EXPECT_FALSE(window.session().linkUp());
+  // Ended by the run's clock: the glucan time, not a slot more than the stop rule needs.
+  EXPECT_GE(window.run().cycleCount(), kGlucanSeconds / kReadingSeconds);
+  EXPECT_LE(window.run().cycleCount(), kGlucanSeconds / kReadingSeconds + 2);
+
+  std::map<int, CliniExamListRow> rows = rowsByTube();
+  ASSERT_EQ(rows.size(), 3u);
+  expectEarlyTubeMeasured(rows[1]);
+  expectRetest(rows[2]);
+  expectRetest(rows[3]);  // never reacted, but its readings stopped: no negative
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "SimInstrument.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "PtyPort.h"
@@ -83,7 +84,10 @@ void SimInstrument::onCommand(char command) {
     }
     // Plugged in again later: the same instrument, the same serial number, behind the same link.
     QTimer::singleShot(static_cast<int>(std::lround(fault->returnAfterMs * timeScale_)), Qt::PreciseTimer, this,
-                       [this] { port_.reappear(); });
+                       [this] {
+                         port_.reappear();
+                         backFromVanish_ = true;
+                       });
     return;
   }
   if (fault && fault->kind == FaultKind::Silent && fault->durationMs > 0)
@@ -191,6 +195,15 @@ bool SimInstrument::repeatedReadingsQuestion() const { return lastPollCommand_ =
 QByteArray SimInstrument::readingsAnswer() {
   // Asked again: the same readings as the answer that went astray, whatever the clock.
   if (repeatedReadingsQuestion() && !lastReadings_.isEmpty()) return lastReadings_;
+  if (backFromVanish_ && scenario_.clock == RunClock::Readings && lastReadingsAtMs_) {
+    // Away, the tubes went on reacting: the readings clock catches up by the intervals that
+    // passed on the scaled clock since the last readings answer (one is this question's own).
+    const double intervalMs = scenario_.readingInterval * 1000.0 * timeScale_;
+    const auto passed = static_cast<int>(std::lround((uptime_.elapsed() - *lastReadingsAtMs_) / intervalMs));
+    readingsAnswered_ += std::max(0, passed - 1);
+  }
+  backFromVanish_ = false;
+  lastReadingsAtMs_ = uptime_.elapsed();
   const int index = ++readingsAnswered_;
   const double t = runSeconds();
   QByteArray answer = scenario_.header ? segment("RVD128") : QByteArray();

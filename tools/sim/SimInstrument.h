@@ -53,6 +53,8 @@ class SimInstrument : public QObject {
   char lastPollCommand_ = 0;               // the last of "2", "4" and "6" asked
   QByteArray lastReadings_;               // its answer, before any fault
   qint64 silentUntilMs_ = -1;             // uptime until which nothing is answered
+  std::optional<qint64> lastReadingsAtMs_;  // uptime of the last new readings answer
+  bool backFromVanish_ = false;             // plugged in again since the last readings answer
   bool settingMode_ = false;
   int wavelength_ = 405;
   QFile traceFile_;
