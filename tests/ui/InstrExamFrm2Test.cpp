@@ -314,6 +314,7 @@ TEST_F(InstrExamFrm2Test, EncryptAsksUnderTheTitleWarning) {
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [&] {
     QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;  // a box still being shown is answered on the next tick
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
       dialog->selectFile(path);
       static_cast<QDialog*>(dialog)->accept();
