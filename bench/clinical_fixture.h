@@ -45,10 +45,10 @@ inline int Reading(int w, int q) {
 class LiveJudge final : public SampleJudge {
  public:
   explicit LiveJudge(const Evaluation& evaluation) : evaluation_(evaluation) {}
-  QString liveResult(const RunSample& s) override {
-    return evaluation_.evaluate({s.record[9], s.record[10], s.record[13], s.record[16], s.firstRow, s.tubes}).measured;
+  SampleResult liveResult(const RunSample& s) override {
+    return evaluation_.evaluate({s.record[9], s.record[10], s.record[13], s.record[16], s.firstRow, s.tubes, true});
   }
-  QString store(const RunSample& s) override { return liveResult(s); }
+  SampleResult store(const RunSample& s) override { return liveResult(s); }
 
  private:
   const Evaluation& evaluation_;
