@@ -122,7 +122,11 @@ TCliniExamFrm1::TCliniExamFrm1(Database& db, const DataPaths& paths, RunState& s
   tabs_->addTab(buildSetupSheet(), QStringLiteral("数据采集"));
   tabs_->addTab(buildCurveSheet(), QStringLiteral("动态曲线"));
   tabs_->addTab(new QWidget, QStringLiteral("返   回"));
+  // Narrow margins: with a desktop's title bar the window must fit a 1366 × 768 screen above
+  // its task bar.
   auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 2, 4, 2);
+  layout->setSpacing(2);
   layout->addWidget(tabs_);
   statusText_ = new QLabel;
   layout->addWidget(statusText_);
@@ -135,7 +139,7 @@ TCliniExamFrm1::TCliniExamFrm1(Database& db, const DataPaths& paths, RunState& s
   }
   showRunState();
   // Fits a 1366 × 768 screen with its title bar and task bar.
-  resize(1340, 690);
+  resize(1340, 680);
 }
 
 TCliniExamFrm1::~TCliniExamFrm1() { session_.close(); }

@@ -95,7 +95,7 @@ TCliniExamFrm2::TCliniExamFrm2(Database& db, const DataPaths& paths, SiteSetting
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(tabs_);
-  resize(1080, 690);
+  resize(1080, 680);
 }
 
 TCliniExamFrm2::~TCliniExamFrm2() = default;
@@ -213,7 +213,7 @@ QWidget* TCliniExamFrm2::buildCurvePage() {
   left->addWidget(curves);
   left->addWidget(ranges);
   auto* layout = new QHBoxLayout(page);
-  layout->setContentsMargins(6, 6, 6, 6);
+  layout->setContentsMargins(2, 2, 2, 2);
   layout->addLayout(left);
   layout->addLayout(side);
   return page;

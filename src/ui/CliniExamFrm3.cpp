@@ -109,8 +109,8 @@ TCliniExamFrm3::TCliniExamFrm3(Database& db, const DataPaths& paths, const RunSt
       clock_(clock),
       browser_(db, prompter, clock) {
   setWindowTitle("临床检查报告");
-  setFixedSize(kWindowWidth, 690);
-  pages_ = Placed(new QTabWidget(this), QRect(0, 0, kWindowWidth, 690));
+  setFixedSize(kWindowWidth, 686);
+  pages_ = Placed(new QTabWidget(this), QRect(0, 0, kWindowWidth, 686));
   pages_->setTabPosition(QTabWidget::South);
   auto* data = new QWidget;
   auto* report = new QWidget;
