@@ -316,7 +316,11 @@ TEST_F(InstrExamFrm2Test, EncryptAsksUnderTheTitleWarning) {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible()) return;  // a box still being shown is answered on the next tick
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      dialog->selectFile(path);
+      // Typed into the name box: selectFile() leaves the box alone while it has the focus and
+      // the folder is still being read, and the dialog would then wait for ever.
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      if (!name) return;
+      name->setText(path);
       static_cast<QDialog*>(dialog)->accept();
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       seen << box->windowTitle() + "|" + box->text();
