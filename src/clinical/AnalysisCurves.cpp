@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "clinical/CurveDisplay.h"
 #include "clinical/CurveStore.h"
+#include "clinical/GapStroke.h"
 #include "kinetics/NumberText.h"
+#include "kinetics/ReadingGaps.h"
 #include "base/Canvas.h"
 #include "base/CurveColours.h"
 
@@ -70,29 +73,52 @@ void DrawLevelLabels(Canvas& canvas, const CurveRanges& r) {
 
 bool Inside(const QPointF& p) { return p.y() >= 0 && p.y() <= kBottom; }
 
-// Draws one slot; the last point reached, or nothing when the slot draws no line.
+// The slot's stored readings with their lost marks, as every measure of them takes them.
+Readings SlotReadings(const CurveStore& store, int slot, int n) {
+  std::vector<std::int32_t> values(static_cast<std::size_t>(n));
+  for (int k = 1; k <= n; ++k) values[size_t(k - 1)] = store.reading(slot, k);
+  Readings readings = Readings::fromValues(std::move(values));
+  for (int k : store.lost(slot)) readings.markLost(k);
+  return readings;
+}
+
+// Draws one slot; the last point reached, or nothing when the slot draws no line. Lost
+// readings are no points of the curve: the measured readings on either side of them are
+// joined by a dashed stretch, and lost readings after the last measured one are not drawn.
 std::optional<QPointF> DrawSlot(Canvas& canvas, const CurveStore& store, int slot, const Scale& scale) {
   int n = 0;
   while (n < CurveStore::kReadings && store.reading(slot, n + 1) > 0) ++n;
   if (n < kFewestDrawnReadings) return std::nullopt;
-  const double baseline = (double(store.reading(slot, 13)) + store.reading(slot, 14) + store.reading(slot, 15)) / 3;
-  const auto relative = [&](int k) { return k <= kLastLeadReading ? 1.0 : store.reading(slot, k) / baseline; };
+  const Readings readings = SlotReadings(store, slot, n);
+  const double baseline = MeasuredBaseline(readings).value_or(0);
+  if (baseline <= 0) return std::nullopt;
+  const auto relative = [&](int k) { return k <= kLastLeadReading ? 1.0 : readings.at(k) / baseline; };
   std::optional<QPointF> last;
   for (int k = 1; k <= n && !last; ++k) {
     if (scale.minutes(k) > scale.r.timeTo) break;
+    if (readings.isLost(k)) continue;
     const QPointF p = scale.point(k, relative(k));
     if (scale.minutes(k) >= scale.r.timeFrom && p.x() >= kLeft && Inside(p)) last = p;
   }
   if (!last) return std::nullopt;
   canvas.setPen(SlotCurveColour(slot));
+  bool acrossGap = false;
   for (int k = 1; k <= n; ++k) {
     if (scale.minutes(k) < scale.r.timeFrom) continue;
+    if (readings.isLost(k)) {
+      acrossGap = true;
+      continue;
+    }
     const double r = relative(k);
     if (scale.minutes(k) > scale.r.timeTo || std::abs(r) < 1e-4) break;
     const QPointF p = scale.point(k, r);
     if (!Inside(p)) continue;
-    canvas.line(*last, p);
+    if (acrossGap)
+      ForEachGapDash(*last, p, [&](QPointF a, QPointF b) { canvas.line(a, b); });
+    else
+      canvas.line(*last, p);
     last = p;
+    acrossGap = false;
   }
   return last;
 }

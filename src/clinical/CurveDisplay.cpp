@@ -5,8 +5,10 @@
 
 #include "clinical/ClinicalRun.h"
 #include "clinical/CurveChoice.h"
+#include "clinical/GapStroke.h"
 #include "clinical/WellReadingTable.h"
 #include "kinetics/NumberText.h"
+#include "kinetics/ReadingGaps.h"
 #include "base/Canvas.h"
 #include "base/CurveColours.h"
 
@@ -67,6 +69,13 @@ void LineInsideFrame(Canvas& canvas, QPointF a, QPointF b) {
   if (a != b) canvas.line(a, b);  // not a point left where the curve only touches the frame
 }
 
+// The table's readings with their lost slots marked, as every measure of them takes them.
+Readings MarkedReadings(const WellReadingTable& table) {
+  Readings readings = Readings::fromValues(table.values());
+  for (int k : table.gaps()) readings.markLost(k);
+  return readings;
+}
+
 }  // namespace
 
 QColor WellCurveColour(int well) { return TubeCurveColour(well); }
@@ -93,19 +102,31 @@ void DrawCurveAxes(Canvas& canvas, double mpd) {
 
 void DrawWellCurve(Canvas& canvas, int well, const WellReadingTable& readings, bool labelled, double mpd) {
   const int n = readings.count();
-  const double baseline = (double(readings.at(13)) + readings.at(14) + readings.at(15)) / 3;
+  const double baseline = MeasuredBaseline(MarkedReadings(readings)).value_or(0);
   if (n <= kFirstDrawnReading || baseline <= 0) return;
   canvas.setPen(WellCurveColour(well));
   QPointF last(kLeft, LevelY(100));
   QPointF next(std::round(TimeX(kLeadMinutes, mpd)), LevelY(100));
   canvas.line(last, next);
   last = next;
+  const std::vector<int>& lost = readings.gaps();
+  bool acrossGap = false;
   for (int k = kFirstDrawnReading; k <= n; ++k) {
+    // A lost slot is no point of the curve: the next measured reading is joined by a dashed
+    // stretch, and lost slots after the last measured one are not drawn at all.
+    if (std::binary_search(lost.begin(), lost.end(), k)) {
+      acrossGap = true;
+      continue;
+    }
     const double r = readings.at(k) / baseline;
     if (std::abs(r) < 1e-4) break;  // a zeroed reading ends the curve
     next = QPointF(std::round(TimeX(k * kReadingSeconds / 60.0, mpd)), std::round(LevelY(100 * r)));
-    LineInsideFrame(canvas, last, next);
+    if (acrossGap)
+      ForEachGapDash(last, next, [&](QPointF a, QPointF b) { LineInsideFrame(canvas, a, b); });
+    else
+      LineInsideFrame(canvas, last, next);
     last = next;
+    acrossGap = false;
   }
   // The number stays on the frame's edge when the curve ended outside it.
   last.setY(std::clamp(last.y(), kPlotTop, kPlotBottom));

@@ -5,6 +5,7 @@
 #include "clinical/Judging.h"
 #include "kinetics/ClinicalConcentration.h"
 #include "kinetics/NumberText.h"
+#include "kinetics/Readings.h"
 #include "kinetics/Scramblers.h"
 
 namespace tubalyx {
@@ -16,7 +17,8 @@ constexpr int kShortestRest = 5;
 
 }  // namespace
 
-CurveStore::CurveStore() : readings_(std::size_t(kSlots) * kReadings, 0), visible_(kSlots + 1, false) {}
+CurveStore::CurveStore()
+    : readings_(std::size_t(kSlots) * kReadings, 0), lost_(kSlots + 1), visible_(kSlots + 1, false) {}
 
 int CurveStore::parseInto(int slot, const QString& readingString) {
   if (slot < 1 || slot > kSlots) return 0;
@@ -30,6 +32,12 @@ int CurveStore::parseInto(int slot, const QString& readingString) {
     if (rest.size() <= kShortestRest) break;
     blank = rest.indexOf(QLatin1Char(' '));
   }
+  // The lost marks are read as every measure reads them; only the stored readings keep theirs.
+  std::vector<int>& lost = lost_[size_t(slot)];
+  lost.clear();
+  const Readings marked = Readings::parse(readingString);
+  for (int k : marked.lost())
+    if (k <= stored) lost.push_back(k);
   visible_[slot] = true;
   return stored;
 }
@@ -37,6 +45,7 @@ int CurveStore::parseInto(int slot, const QString& readingString) {
 void CurveStore::fill(const QList<CliniExamListRow>& selection, const RunTable& table,
                       const ClinicalConcentration& concentration) {
   std::fill(readings_.begin(), readings_.end(), 0);
+  for (auto& lost : lost_) lost.clear();
   resultCount_ = std::min<int>(kResults, selection.size());
   labels_ = QStringList(resultCount_ + 1, QString());
   abnormal_.assign(resultCount_ + 1, false);
@@ -67,6 +76,11 @@ void CurveStore::setResultVisible(int result, bool visible) {
 std::int32_t CurveStore::reading(int slot, int k) const {
   if (slot < 1 || slot > kSlots || k < 1 || k > kReadings) return 0;
   return readings_[std::size_t(slot - 1) * kReadings + (k - 1)];
+}
+
+const std::vector<int>& CurveStore::lost(int slot) const {
+  static const std::vector<int> kNone;
+  return slot >= 1 && slot <= kSlots ? lost_[size_t(slot)] : kNone;
 }
 
 bool CurveStore::visible(int slot) const { return slot >= 1 && slot <= kSlots && visible_[slot]; }

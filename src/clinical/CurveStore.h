@@ -1,6 +1,7 @@
 #pragma once
 // The curves of one selection of stored results, read back from the run table: 768 slots of
-// up to 1440 readings (reading k at 10·k s), three slots per result (its two reading strings
+// up to 1440 readings (reading k at 10·k s) with the readings the instrument never gave marked
+// as lost, three slots per result (its two reading strings
 // and a third that stays empty), so at most 256 results; a visibility flag per slot, and per
 // result a label and whether its curve is abnormal. Results beyond 256 are not drawn.
 #include <QList>
@@ -29,7 +30,8 @@ class CurveStore {
 
   // Parses a reading string into `slot`: every token followed by a blank is stored, except
   // that parsing stops once the rest is 5 characters or shorter; the last token is never
-  // stored. A token that is no whole number reads as 0. Returns the readings stored.
+  // stored. A token that is no whole number reads as 0. The readings the string marks as lost
+  // are kept as such. Returns the readings stored.
   int parseInto(int slot, const QString& readingString);
 
   void setAllVisible(bool visible);
@@ -38,12 +40,15 @@ class CurveStore {
   int resultCount() const { return resultCount_; }
   // Reading k (1..1440) of slot s (1..768); 0 outside.
   std::int32_t reading(int slot, int k) const;
+  // The lost readings of slot s among those stored, 1-based, ascending.
+  const std::vector<int>& lost(int slot) const;
   bool visible(int slot) const;
   QString label(int result) const;
   bool abnormal(int result) const;
 
  private:
   std::vector<std::int32_t> readings_;  // kSlots × kReadings
+  std::vector<std::vector<int>> lost_;   // per slot, 1..kSlots
   std::vector<bool> visible_;
   QStringList labels_;
   std::vector<bool> abnormal_;

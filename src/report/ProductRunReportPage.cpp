@@ -83,7 +83,7 @@ void DrawRows(ReportUnits& u, const ProductRunReport& r, int block) {
     if (row[G::Name].isEmpty() || row[G::Name].contains(kInvalidWord)) continue;
     const double y = 1070 + 80 * ++n;
     for (int c = 0; c < 10; ++c) u.text(xs[c], y, row[size_t(c)]);
-    if (r.lostReadings[size_t(i)] > 0) u.text(312, y, QStringLiteral("*"));
+    if (r.lostReadings[size_t(i)] > 0) u.text(312, y, kLostReadingsMark);
     DrawResult(u, y, row[G::Result], r.glucan);
   }
 }

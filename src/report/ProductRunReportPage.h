@@ -48,7 +48,9 @@ QString InstrumentNumber(const QString& wavelength);
 int RunReportPageCount(const AnalysisGridRows& grid);
 // Blocks (0..3) that print a page: those with any name, lot or dilution.
 QList<int> RunReportBlocks(const AnalysisGridRows& grid);
-// The note under the table of a page with tubes marked for lost readings.
+// The mark before the number of a tube with lost readings, and the note under the table of a
+// page with tubes so marked (the analysis window shows both the same way).
+inline const QString kLostReadingsMark = QStringLiteral("*");
 inline const QString kLostReadingsNote =
     QStringLiteral("* 该管有读数缺失：仪器未应答的测量以前一读数补位，不作测得值使用；达限时间“读数缺失”者需复检。");
 

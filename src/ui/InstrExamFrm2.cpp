@@ -307,6 +307,10 @@ QWidget* TInstrExamFrm2::buildReportTab() {
   });
   layout->addWidget(grid_);
   QHBoxLayout* printing = printRow(RunReport, QStringLiteral("打印报告"), QStringLiteral("打印检测报告"), ReportTabScale);
+  lostNote_ = new QLabel(kLostReadingsNote);
+  lostNote_->setWordWrap(true);
+  lostNote_->hide();
+  printing->addWidget(lostNote_, 1);
   printing->addStretch();
   layout->addLayout(printing);
   return tab;
@@ -539,6 +543,22 @@ void TInstrExamFrm2::showGrid() {
   grid_->setHorizontalHeaderLabels(GridHeadings(analysis_.item()));
   for (int r = 0; r < kGridRows; ++r)
     for (int c = 0; c < kGridColumns; ++c) SetCell(grid_, r, c, analysis_.grid()[size_t(r)][size_t(c)]);
+  showLostReadings();
+}
+
+// Tubes with readings the instrument never gave are marked before their number, as the
+// printed report marks them, and the note says what the mark means.
+void TInstrExamFrm2::showLostReadings() {
+  const std::array<int, kGridRows> lost = analysis_.lostReadingCounts();
+  bool any = false;
+  for (int r = 0; r < kGridRows; ++r) {
+    const bool marked = lost[size_t(r)] > 0;
+    any = any || marked;
+    const QString number = analysis_.grid()[size_t(r)][G::TubeNo];
+    SetCell(grid_, r, G::TubeNo, marked ? kLostReadingsMark + number : number);
+    grid_->item(r, G::TubeNo)->setToolTip(marked ? kLostReadingsNote : QString());
+  }
+  lostNote_->setVisible(any);
 }
 
 void TInstrExamFrm2::drawStandardCurve() {

@@ -50,6 +50,8 @@ class TInstrExamFrm2 : public QDialog {
   QTableWidget* runList() const { return runList_; }
   QComboBox* filter(Filter which) const { return filters_[size_t(which)]; }
   QTableWidget* grid() const { return grid_; }
+  // The note under the grid that explains the lost-readings mark (shown only with marked tubes).
+  QLabel* lostReadingsNote() const { return lostNote_; }
   QTableWidget* sampleList() const { return samples_; }
   QTableWidget* tubeMap() const { return tubeMap_; }
   VerdictPanel* verdictPanel() const { return verdicts_; }
@@ -90,6 +92,7 @@ class TInstrExamFrm2 : public QDialog {
   void analyseAgain();
   void showAnalysis();
   void showGrid();
+  void showLostReadings();
   void showHead();
   void drawStandardCurve();
   void drawKineticCurves();
@@ -142,6 +145,7 @@ class TInstrExamFrm2 : public QDialog {
   QLineEdit* reportEquation_ = nullptr;
   QLineEdit* reportCorrelation_ = nullptr;
   QTableWidget* grid_ = nullptr;
+  QLabel* lostNote_ = nullptr;
   QTableWidget* samples_ = nullptr;
   std::array<QLineEdit*, 7> form_{};
   QDateTimeEdit* sampled_ = nullptr;

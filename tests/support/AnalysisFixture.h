@@ -32,6 +32,7 @@ inline std::vector<int> Flat99(int count = 360) {
 struct Tube {
   TubeRow row;
   std::vector<int> readings;
+  std::vector<int> lost = {};  // readings the instrument never gave (1-based), carried in the file
 };
 
 inline std::vector<Tube> Tubes() {
@@ -67,15 +68,17 @@ inline ProductHead Head() {
 // The raw-data file's lines of a run of these tubes (incubator at 37.0 and 37.1 °C).
 inline QStringList RunLines(const std::vector<Tube>& tubes = Tubes(), const ProductHead& head = Head()) {
   TubePlan plan;
-  std::vector<std::vector<int>> readings(128);
+  std::vector<std::vector<int>> readings(128), lost(128);
   for (std::size_t i = 0; i < tubes.size(); ++i) {
     plan.setRow(int(i) + 1, tubes[i].row);
     readings[i] = tubes[i].readings;
+    lost[i] = tubes[i].lost;
   }
   ProductRunRecord record;
   record.head = head;
   record.plan = &plan;
   record.readings = readings;
+  record.lost = lost;
   record.temperatures = {"370", "371"};
   return ProductDataLines(record);
 }

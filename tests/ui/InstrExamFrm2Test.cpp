@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -28,7 +29,9 @@
 #include "db/ProductRunList.h"
 #include "db/ResultsDatabase.h"
 #include "log/TextLog.h"
+#include "product/ProductOnset.h"
 #include "product/ProductRunLoad.h"
+#include "report/ProductRunReportPage.h"
 #include "ui/InstrExamFrm2.h"
 #include "ui/MergeStdFrm.h"
 #include "ui/MessageBoxPrompter.h"
@@ -334,6 +337,51 @@ TEST_F(InstrExamFrm2Test, EncryptAsksUnderTheTitleWarning) {
   ASSERT_FALSE(seen.isEmpty());
   EXPECT_EQ(seen.first(), "警告|是则创建双管曲线？否则单管曲线！");
   EXPECT_TRUE(QFileInfo::exists(folder.paths().standardFolder() + "/LOT1_EC1_E.std"));
+}
+
+// A tube whose readings include slots the instrument never gave is marked before its number in
+// the analysis grid, with the note the printed report carries; the mark goes with the run.
+TEST_F(InstrExamFrm2Test, TubesWithLostReadingsAreMarkedInTheGrid) {
+  std::vector<fixture::Tube> tubes = fixture::Tubes();
+  tubes[8].lost = {50};  // one slot long before its onset: the result stands
+  for (int k = 245; k <= 255; ++k) tubes[14].lost.push_back(k);  // across its onset at reading 250
+  ProductHead head = fixture::Head();
+  head[0] = "2018-01-02_10:00:00";
+  fixture::WriteRun(database.db(), folder.paths(), tubes, head, "10:00:00");
+  window = std::make_unique<ui::TInstrExamFrm2>(database.db(), folder.paths(), prompter, "某某医院");
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  ASSERT_EQ(Text(window->runList(), 0, 0), "2018-01-02_10:00:00");
+
+  ClickCell(window->runList(), 0, 0);
+  ClickTab(window->tabs(), ui::TInstrExamFrm2::ReportTab);
+  QTableWidget* grid = window->grid();
+  EXPECT_EQ(Text(grid, 8, G::TubeNo), "*9");
+  EXPECT_EQ(Text(grid, 8, G::Result), "2.500 EU/mL ");
+  EXPECT_EQ(Text(grid, 14, G::TubeNo), "*15");
+  EXPECT_EQ(Text(grid, 14, G::Onset), kOnsetInGapMark);
+  EXPECT_EQ(grid->item(14, G::TubeNo)->toolTip(), kLostReadingsNote);
+  for (int row : {0, 9, 13, 15}) {
+    EXPECT_EQ(Text(grid, row, G::TubeNo), QString::number(row + 1));
+    EXPECT_EQ(grid->item(row, G::TubeNo)->toolTip(), "");
+  }
+  EXPECT_TRUE(window->lostReadingsNote()->isVisible());
+  EXPECT_EQ(window->lostReadingsNote()->text(), kLostReadingsNote);
+  ExpectFitsTheScreen(window.get(), "分析报告 with the note");
+
+  // Excluding the tube redraws the grid: the mark stays.
+  ClickCell(grid, 8, G::Name, true);
+  EXPECT_EQ(Text(grid, 8, G::Name), "样品A--无效");
+  EXPECT_EQ(Text(grid, 8, G::TubeNo), "*9");
+
+  // A run without lost readings shows neither marks nor the note.
+  ClickTab(window->tabs(), ui::TInstrExamFrm2::CurveTab);
+  ClickCell(window->runList(), 1, 0);
+  ClickTab(window->tabs(), ui::TInstrExamFrm2::ReportTab);
+  EXPECT_EQ(Text(grid, 8, G::TubeNo), "9");
+  EXPECT_EQ(Text(grid, 14, G::TubeNo), "15");
+  EXPECT_EQ(grid->item(14, G::TubeNo)->toolTip(), "");
+  EXPECT_FALSE(window->lostReadingsNote()->isVisible());
 }
 
 TEST_F(InstrExamFrm2Test, ReturnTabCloses) {
