@@ -5,7 +5,10 @@
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
+#include <cstdio>
+#include <optional>
 
+#include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "log/LogFailureNotice.h"
 #include "ui/LoginFrm.h"
@@ -28,7 +31,22 @@ void loadChineseQtTexts(QApplication& app) {
 }
 }  // namespace
 
+namespace {
+// --version and --help answer without a display; nullopt means: start the program.
+std::optional<int> AnswerCommandLine(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const tubalyx::CommandLineRequest request = tubalyx::ReadCommandLine(arguments);
+  using Action = tubalyx::CommandLineRequest::Action;
+  if (request.action == Action::RunProgram) return std::nullopt;
+  const QByteArray text = request.text.toLocal8Bit();
+  std::fputs(text.constData(), request.action == Action::RefuseOption ? stderr : stdout);
+  return request.action == Action::RefuseOption ? 2 : 0;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) return *answered;
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tubalyx(Tubalyx)临床版");
   QApplication::setApplicationVersion(TUBALYX_VERSION_TEXT);
