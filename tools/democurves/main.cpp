@@ -21,6 +21,8 @@ using namespace tubalyx;
 
 namespace {
 
+const QString kUsage = QStringLiteral("usage: tubalyx-democurves SCENARIO.ini FOLDER [DATAFOLDER]");
+
 int Fail(const QString& text) {
   QTextStream(stderr) << "tubalyx-democurves: " << text << "\n";
   return 1;
@@ -55,8 +57,13 @@ int ImportSets(const QString& dataFolder, const QStringList& firstFiles) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
+  if (args.size() == 2 && (args[1] == "--version" || args[1] == "--help" || args[1] == "-h")) {
+    const QString text = args[1] == "--version" ? QStringLiteral("tubalyx-democurves " TUBALYX_VERSION_TEXT) : kUsage;
+    QTextStream(stdout) << text << "\n";
+    return 0;
+  }
   if (args.size() != 3 && args.size() != 4)
-    return Fail("usage: tubalyx-democurves SCENARIO.ini FOLDER [DATAFOLDER]");
+    return Fail(kUsage);
   QString error;
   const QList<SimulatedCurve> curves = ReadScenarioCurves(args[1], &error);
   if (curves.isEmpty()) return Fail(error.isEmpty() ? "the scenario has no [curves]" : error);

@@ -34,9 +34,11 @@ double timeScale() {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationVersion(TUBALYX_VERSION_TEXT);
   QCommandLineParser options;
   options.setApplicationDescription("Simulated kinetic tube reader on a pseudo-terminal.");
   options.addHelpOption();
+  options.addVersionOption();
   options.addPositionalArgument("scenario", "scenario file (INI)");
   options.addOption({"link", "make PATH a link to the device", "PATH"});
   options.addOption({"trace", "write the readings and flags of every answer to FILE", "FILE"});
