@@ -4,6 +4,7 @@
 
 #include "base/Canvas.h"
 #include "base/CurveColours.h"
+#include "clinical/QcChartRules.h"
 #include "report/PrintScale.h"
 
 namespace tubalyx {
@@ -44,6 +45,34 @@ void drawDayLines(Canvas& canvas, const ChartFrame& f, double labelDx) {
     canvas.line(f.at(x, f.originY), f.at(x, f.originY - 280));
     canvas.text(f.at(x + labelDx, f.originY + 5), QString::number(j + 1));
   }
+}
+
+QColor MarkColour(bool rejection) { return rejection ? QColor(Qt::red) : QColor(184, 134, 11); }
+
+// Each point that breaks a rule: filled in red (rejection) or gold (warning), the rules' names
+// above it.
+void drawRuleMarks(Canvas& canvas, const ChartFrame& f, const QcChartData& chart, double fontHeight) {
+  for (const QcDayMark& mark : QcChartMarks(chart)) {
+    const double x = f.originX + kDayStep * (mark.day - 1);
+    const double y = QcPointY(chart.daily[mark.day - 1], chart.target, chart.sd, f.originY);
+    canvas.fillRect(QRectF(f.at(x - 3, y - 3), f.at(x + 3, y + 3)), MarkColour(mark.rejection));
+    canvas.setPen(MarkColour(mark.rejection), 1);
+    canvas.setFont(kCurveFont, fontHeight);
+    canvas.text(f.at(x - 10, y - 18), mark.rules);
+  }
+  canvas.setPen(Qt::black, 1);
+}
+
+// The rules broken this month, under the printed chart; at most kListedLines, then a count.
+void drawRuleList(Canvas& canvas, const ChartFrame& f, const QcChartData& chart) {
+  constexpr int kListedLines = 14;
+  const QStringList lines = QcRuleLines(chart);
+  canvas.setFont("楷体_GB2312", f.s(14));
+  canvas.setPen(Qt::black, 1);
+  canvas.text(f.at(115, 655), "质控规则 (Westgard):");
+  for (int i = 0; i < lines.size() && i < kListedLines; ++i) canvas.text(f.at(135, 677 + 20 * i), lines[i]);
+  if (lines.size() > kListedLines)
+    canvas.text(f.at(135, 677 + 20 * kListedLines), QStringLiteral("… 另有%1条").arg(lines.size() - kListedLines));
 }
 
 QColor screenLineColour(int k) {
@@ -113,12 +142,15 @@ void DrawQcPicture(Canvas& canvas, const QcChartData& chart) {
   canvas.fillRect({0, 0, kQcPictureWidth, kQcPictureHeight}, kCurveBackground);
   drawScreenGrid(canvas, frame);
   drawPoints(canvas, frame, chart);
+  drawRuleMarks(canvas, frame, chart, kCurveFontHeight);
 }
 
 void DrawQcPrint(Canvas& canvas, const QcChartPrint& print) {
   const ChartFrame frame{115, 620, {print.scale, 60}};
   drawPrintGrid(canvas, frame);
   drawPoints(canvas, frame, print.chart);
+  drawRuleMarks(canvas, frame, print.chart, frame.s(12));
+  drawRuleList(canvas, frame, print.chart);
   drawPrintHeading(canvas, frame, print.heading);
 }
 

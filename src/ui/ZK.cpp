@@ -10,6 +10,7 @@
 #include "base/SiteSettings.h"
 #include "report/PainterCanvas.h"
 #include "clinical/QcChartDrawing.h"
+#include "clinical/QcChartRules.h"
 #include "ui/PagePrinting.h"
 #include "ui/PlacedWidgets.h"
 
@@ -54,6 +55,10 @@ TZK::TZK(Database& db, const DataPaths& paths, const SiteSettings& settings, Pro
   print_->setEnabled(false);
   export_ = Button(this, "导出Excel", QRect(932, 11, 100, 28));
   chart_ = Placed(new QLabel(this), QRect(10, 50, kQcPictureWidth, kQcPictureHeight));
+  Label(this, "质控规则", QRect(901, 50, 184, 20));
+  rules_ = Placed(new QLabel(this), QRect(901, 72, 184, kQcPictureHeight - 22));
+  rules_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  rules_->setWordWrap(true);
   clearChart();
 
   connect(item_, &QComboBox::activated, this, &TZK::itemChosen);
@@ -98,6 +103,7 @@ void TZK::drawChart() {
     DrawQcPicture(canvas, *drawn_);
   }
   chart_->setPixmap(QPixmap::fromImage(image));
+  rules_->setText(QcRuleLines(*drawn_).join("\n"));
   print_->setEnabled(true);
 }
 

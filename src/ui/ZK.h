@@ -42,6 +42,7 @@ class TZK : public QDialog {
   QPushButton* exportButton() const { return export_; }
   QSpinBox* printScale() const { return scale_; }
   QLabel* chart() const { return chart_; }
+  QLabel* rules() const { return rules_; }
   PageSource chartPages() const;
 
  private:
@@ -68,6 +69,7 @@ class TZK : public QDialog {
   QPushButton* print_ = nullptr;
   QPushButton* export_ = nullptr;
   QLabel* chart_ = nullptr;
+  QLabel* rules_ = nullptr;  // the Westgard rules the drawn month breaks
 };
 
 }  // namespace tubalyx::ui

@@ -149,3 +149,27 @@ TEST(QcChart, ThePrintScalesBySixtiethsAndCarriesTheHeading) {
   EXPECT_TRUE(calls.contains("text 3550,1225 靶值:  0.25   SD： 0.05"));
   EXPECT_TRUE(calls.contains("text 550,1350 试剂批号:  L1"));
 }
+
+TEST(QcChart, PointsBreakingARuleAreMarkedAndListedUnderThePrint) {
+  QcChartPrint print{{0.25, 0.05, {}}, {"仁心医院", "脂多糖", "2017-05-03", "2017-05-28", "L1", "0.25", "0.05"}, 60};
+  print.chart.daily[1] = 0.25;  // day 2 on the target
+  print.chart.daily[4] = 0.41;  // day 5: z = 3.2, a rejection (1-3s) and its warning (1-2s)
+  print.chart.daily[6] = 0.36;  // day 7: z = 2.2
+  RecordingCanvas canvas;
+  DrawQcPrint(canvas, print);
+  const QStringList calls = canvas.calls();
+  // Day 5 at x = 115 + 4 × 24, y = 620 − (3.2 + 4) × 35 = 368: red fill, names above.
+  EXPECT_TRUE(calls.contains("fill 208,365 6x6 #ff0000"));
+  EXPECT_TRUE(calls.contains("text 201,350 1-3s, 1-2s"));
+  // Day 7 follows day 5 beyond +2 SD: 2-2s across runs makes it a rejection too.
+  EXPECT_TRUE(calls.contains("text 249,385 2-2s, 1-2s"));
+  EXPECT_TRUE(calls.contains("text 135,677 5日  1-3s  一个质控结果超出均值±3SD"));
+  EXPECT_TRUE(calls.contains("text 135,717 7日  2-2s  同一批内两个水平、或同一水平连续两批，超出同侧2SD"));
+  EXPECT_TRUE(canvas.callsOf("fill").filter("#b8860b").isEmpty());  // no warning-only point
+
+  print.chart.daily[4] = 0.25;
+  RecordingCanvas calm;
+  DrawQcPrint(calm, print);
+  EXPECT_TRUE(calm.calls().contains("fill 256,400 6x6 #b8860b"));  // day 7 alone: 1-2s, gold
+  EXPECT_TRUE(calm.calls().contains("text 135,677 7日  1-2s  一个质控结果超出均值±2SD（警告）"));
+}
