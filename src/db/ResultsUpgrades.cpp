@@ -1,5 +1,6 @@
 #include "db/ResultsUpgrades.h"
 
+#include "db/AuditTrail.h"
 #include "db/ClinicalReportQueries.h"
 #include "db/ResultsSchema.h"
 #include "db/RunVerdictTable.h"
@@ -190,6 +191,7 @@ QStringList UpgradeResultsDatabase(Database& db) {
   runIndexSteps(db, done);
   runReportIndexStep(db, done);
   if (CreateRunVerdictTable(db)) done << "RunVerdicts: table added";
+  if (CreateAuditTrailTable(db)) done << "AuditTrail: table added";
   return done;
 }
 
