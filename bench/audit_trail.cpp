@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "db/AuditChainCheck.h"
+
 #include "db/AuditTrail.h"
 #include "db/CliniExamListTable.h"
 #include "db/ResultsDatabase.h"
@@ -64,7 +64,7 @@ Database& MillionRowTrail() {
 void BM_VerifyMillionRowChain(benchmark::State& state) {
   Database& db = MillionRowTrail();
   for (auto _ : state) {
-    const AuditCheck check = VerifyAuditChain(db);
+    const ChainCheck check = VerifyAuditChain(db);
     if (!check.ok() || check.rows != kChainRows) state.SkipWithError("the chain did not verify");
   }
   state.counters["rows"] = kChainRows;

@@ -1,23 +1,21 @@
 #include "db/AuditTrail.h"
 
-#include <QCryptographicHash>
-
 namespace tubalyx {
 
-namespace {
-
-void AppendField(QByteArray& text, const QString& value) {
-  const QByteArray utf8 = value.toUtf8();
-  text += QByteArray::number(utf8.size());
-  text += ':';
-  text += utf8;
-  text += '\n';
+const ChainTable& AuditChainTable() {
+  static const ChainTable table{"AuditTrail",
+                                "审计追踪",
+                                "操作日志",
+                                "Sequence",
+                                {"AtUtc", "UserName", "Workstation", "Action", "TableName", "RecordKey", "Field",
+                                 "OldValue", "NewValue", "Reason"},
+                                "PreviousHash",
+                                "Hash"};
+  return table;
 }
 
-}  // namespace
-
 bool CreateAuditTrailTable(Database& db) {
-  if (db.hasTable(kAuditTable)) return false;
+  if (db.hasTable(AuditChainTable().table)) return false;
   db.exec(
       "CREATE TABLE AuditTrail (Sequence INTEGER PRIMARY KEY, AtUtc TEXT NOT NULL, UserName TEXT NOT NULL,"
       " Workstation TEXT NOT NULL, Action TEXT NOT NULL, TableName TEXT NOT NULL, RecordKey TEXT NOT NULL,"
@@ -35,45 +33,32 @@ bool CreateAuditTrailTable(Database& db) {
   return true;
 }
 
-QString AuditTimeText(const QDateTime& at) {
-  return at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
-}
+QString AuditTimeText(const QDateTime& at) { return at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")); }
 
-QByteArray AuditCanonicalText(const AuditRow& row) {
-  QByteArray text;
-  AppendField(text, QString::number(row.sequence));
-  AppendField(text, row.atUtc);
-  const AuditEntry& e = row.entry;
-  for (const QString* field : {&e.user, &e.workstation, &e.action, &e.table, &e.recordKey, &e.field, &e.oldValue,
-                               &e.newValue, &e.reason})
-    AppendField(text, *field);
-  AppendField(text, row.previousHash);
-  return text;
-}
+ChainHead ReadAuditHead(Database& db) { return ReadChainHead(db, AuditChainTable()); }
 
-QString AuditRowHash(const AuditRow& row) {
-  return QString::fromLatin1(QCryptographicHash::hash(AuditCanonicalText(row), QCryptographicHash::Sha256).toHex());
-}
-
-AuditHead ReadAuditHead(Database& db) {
-  Statement q = db.prepare("SELECT Sequence, Hash FROM AuditTrail ORDER BY Sequence DESC LIMIT 1");
-  if (!q.step()) return {};
-  return {q.int64(0), q.text(1)};
+ChainCheck VerifyAuditChain(Database& db, const std::optional<ChainHead>& recordedHead) {
+  return VerifyHashChain(db, AuditChainTable(), recordedHead);
 }
 
 void AppendAuditRows(Database& db, const std::vector<AuditEntry>& entries) {
-  AuditHead head = ReadAuditHead(db);
+  ChainHead head = ReadAuditHead(db);
   Statement insert = db.prepare(
       "INSERT INTO AuditTrail (Sequence, AtUtc, UserName, Workstation, Action, TableName, RecordKey, Field,"
       " OldValue, NewValue, Reason, PreviousHash, Hash) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13)");
-  for (const AuditEntry& entry : entries) {
-    AuditRow row{head.sequence + 1, AuditTimeText(entry.at), entry, head.hash, {}};
-    row.hash = AuditRowHash(row);
-    insert.bindAll({row.sequence, row.atUtc, entry.user, entry.workstation, entry.action, entry.table, entry.recordKey,
-                    entry.field, entry.oldValue, entry.newValue, entry.reason, row.previousHash, row.hash});
+  for (const AuditEntry& e : entries) {
+    const qint64 sequence = head.sequence + 1;
+    const QStringList fields{QString::number(sequence), AuditTimeText(e.at), e.user, e.workstation, e.action,
+                             e.table, e.recordKey, e.field, e.oldValue, e.newValue, e.reason};
+    const QString hash = ChainHash(fields, head.hash);
+    QVariantList values;
+    values << sequence;
+    for (int i = 1; i < fields.size(); ++i) values << fields[i];
+    values << head.hash << hash;
+    insert.bindAll(values);
     insert.step();
     insert.reset();
-    head = {row.sequence, row.hash};
+    head = {sequence, hash};
   }
 }
 

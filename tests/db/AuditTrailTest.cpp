@@ -5,7 +5,6 @@
 #include <ctime>
 
 #include "TempDataFolder.h"
-#include "db/AuditChainCheck.h"
 #include "db/AuditTrail.h"
 #include "db/ResultsDatabase.h"
 
@@ -43,11 +42,11 @@ class AuditTrailTest : public ::testing::Test {
 
 TEST_F(AuditTrailTest, RowsChainAndTheDatabaseRefusesChangesAndDeletions) {
   append(3);
-  const AuditCheck check = VerifyAuditChain(db());
+  const ChainCheck check = VerifyAuditChain(db());
   EXPECT_TRUE(check.ok()) << check.description.toStdString();
   EXPECT_EQ(check.rows, 3);
   EXPECT_EQ(check.head.sequence, 3);
-  EXPECT_EQ(db().scalar("SELECT PreviousHash FROM AuditTrail WHERE Sequence = 1").toString(), kAuditGenesisHash);
+  EXPECT_EQ(db().scalar("SELECT PreviousHash FROM AuditTrail WHERE Sequence = 1").toString(), kChainGenesisHash);
   EXPECT_THROW(db().run("UPDATE AuditTrail SET NewValue = '1 pg/mL' WHERE Sequence = 2"), SqliteError);
   EXPECT_THROW(db().run("DELETE FROM AuditTrail WHERE Sequence = 3"), SqliteError);
   EXPECT_EQ(ReadAuditHead(db()).sequence, 3);
@@ -72,16 +71,16 @@ TEST_F(AuditTrailTest, EachWayOfTamperingIsNamedAtTheFirstRowItBreaks) {
   struct Case {
     const char* what;
     QString sql;
-    AuditBreak kind;
+    ChainBreak kind;
     qint64 firstBad;
   };
   const Case cases[] = {
-      {"a field edited", "UPDATE AuditTrail SET OldValue = '5 pg/mL' WHERE Sequence = 4", AuditBreak::Changed, 4},
-      {"a row deleted", "DELETE FROM AuditTrail WHERE Sequence = 3", AuditBreak::Missing, 3},
+      {"a field edited", "UPDATE AuditTrail SET OldValue = '5 pg/mL' WHERE Sequence = 4", ChainBreak::Changed, 4},
+      {"a row deleted", "DELETE FROM AuditTrail WHERE Sequence = 3", ChainBreak::Missing, 3},
       {"two rows swapped",
        "UPDATE AuditTrail SET Sequence = -1 WHERE Sequence = 2; UPDATE AuditTrail SET Sequence = 2 WHERE Sequence = 5;"
        " UPDATE AuditTrail SET Sequence = 5 WHERE Sequence = -1",
-       AuditBreak::Reordered, 2},
+       ChainBreak::Reordered, 2},
   };
   for (const Case& c : cases) {
     TempDataFolder folder;
@@ -94,7 +93,7 @@ TEST_F(AuditTrailTest, EachWayOfTamperingIsNamedAtTheFirstRowItBreaks) {
     }
     database.db().exec("DROP TRIGGER AuditTrail_NoUpdate; DROP TRIGGER AuditTrail_NoDelete");
     database.db().exec(c.sql);
-    const AuditCheck check = VerifyAuditChain(database.db());
+    const ChainCheck check = VerifyAuditChain(database.db());
     EXPECT_EQ(check.kind, c.kind) << c.what << ": " << check.description.toStdString();
     EXPECT_EQ(check.firstBadSequence, c.firstBad) << c.what;
   }
@@ -102,13 +101,13 @@ TEST_F(AuditTrailTest, EachWayOfTamperingIsNamedAtTheFirstRowItBreaks) {
 
 TEST_F(AuditTrailTest, ACutTailOrARewrittenChainIsCaughtByTheHeadRecordedElsewhere) {
   append(5);
-  const AuditHead recorded = ReadAuditHead(db());
+  const ChainHead recorded = ReadAuditHead(db());
   EXPECT_TRUE(VerifyAuditChain(db(), recorded).ok());
 
   tamper("DELETE FROM AuditTrail WHERE Sequence >= 4");  // the chain itself still holds
   EXPECT_TRUE(VerifyAuditChain(db()).ok());
-  const AuditCheck cut = VerifyAuditChain(db(), recorded);
-  EXPECT_EQ(cut.kind, AuditBreak::Truncated);
+  const ChainCheck cut = VerifyAuditChain(db(), recorded);
+  EXPECT_EQ(cut.kind, ChainBreak::Truncated);
   EXPECT_EQ(cut.firstBadSequence, 4);
   EXPECT_TRUE(cut.description.contains("第3行后")) << cut.description.toStdString();
 
@@ -117,7 +116,7 @@ TEST_F(AuditTrailTest, ACutTailOrARewrittenChainIsCaughtByTheHeadRecordedElsewhe
   AppendAuditRows(db(), {Entry(40), Entry(50)});
   t.commit();
   EXPECT_TRUE(VerifyAuditChain(db()).ok());
-  EXPECT_EQ(VerifyAuditChain(db(), recorded).kind, AuditBreak::Diverged);
+  EXPECT_EQ(VerifyAuditChain(db(), recorded).kind, ChainBreak::Diverged);
 }
 
 TEST(AuditTime, StoredInUtcWhateverTheMachinesZone) {
