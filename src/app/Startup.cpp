@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/ChainLinks.h"
 #include "clinical/SiteSettingsFile.h"
 #include "base/Prompter.h"
 #include "clinical/UnstoredRecords.h"
@@ -17,6 +18,7 @@ StartupOutcome::StartupOutcome() = default;
 // The installed log must never outlive the object that owns it.
 StartupOutcome::~StartupOutcome() {
   if (log) InstallOperationLog(nullptr);
+  if (log && database) UnlinkChainHeads();
 }
 StartupOutcome::StartupOutcome(StartupOutcome&&) noexcept = default;
 
@@ -55,6 +57,16 @@ bool openResults(const DataPaths& paths, StartupOutcome& out, Prompter& prompter
   return true;
 }
 
+// A broken chain is told and written down; the program goes on.
+void CheckAndLinkChains(OperationLog& log, Database& results, Prompter& prompter) {
+  const QStringList broken = CheckChains(log, results);
+  for (const QString& line : broken) AppendErrorLine("完整性检查：" + line);
+  if (!broken.isEmpty())
+    prompter.warning("审计追踪或操作日志的完整性检查未通过：\n" + broken.join("\n") +
+                     "\n\n记录可能已在本程序之外被修改、删除或换成较早的副本。请通知管理员；程序将继续运行。");
+  LinkChainHeads(log, results);
+}
+
 // The folders every run writes into; those that are not usable folders after the attempt to
 // make them.
 QStringList FoldersNotMade(const DataPaths& paths) {
@@ -87,6 +99,7 @@ StartupOutcome RunStartup(const DataPaths& paths, Prompter& prompter) {
   StartupOutcome out;
   if (!enterDataFolder(paths, prompter) || !openLogs(paths, out, prompter) || !openResults(paths, out, prompter))
     return out;
+  CheckAndLinkChains(*out.log, out.database->db(), prompter);
   ReadSiteSettings(out.settings, paths.settingsFile());
   out.printScales.read(paths.printScaleFile());
   TellStartupDone(paths, prompter);

@@ -2,6 +2,17 @@
 
 namespace tubalyx {
 
+namespace {
+
+std::function<void(const ChainHead&)>& AuditHeadListener() {
+  static std::function<void(const ChainHead&)> listener;
+  return listener;
+}
+
+}  // namespace
+
+void SetAuditHeadListener(std::function<void(const ChainHead&)> listener) { AuditHeadListener() = std::move(listener); }
+
 const ChainTable& AuditChainTable() {
   static const ChainTable table{"AuditTrail",
                                 "审计追踪",
@@ -42,6 +53,8 @@ ChainCheck VerifyAuditChain(Database& db, const std::optional<ChainHead>& record
 }
 
 void AppendAuditRows(Database& db, const std::vector<AuditEntry>& entries) {
+  // Rows written on their own could be committed without the change they describe.
+  if (!db.inTransaction()) throw SqliteError("审计追踪只能在修改结果的同一事务中写入", SQLITE_MISUSE);
   ChainHead head = ReadAuditHead(db);
   Statement insert = db.prepare(
       "INSERT INTO AuditTrail (Sequence, AtUtc, UserName, Workstation, Action, TableName, RecordKey, Field,"
@@ -60,6 +73,9 @@ void AppendAuditRows(Database& db, const std::vector<AuditEntry>& entries) {
     insert.reset();
     head = {sequence, hash};
   }
+  db.afterCommit([head] {
+    if (AuditHeadListener()) AuditHeadListener()(head);
+  });
 }
 
 }  // namespace tubalyx

@@ -9,6 +9,7 @@
 // change without its audit rows, or audit rows without their change, cannot be committed.
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,6 +47,11 @@ void AppendAuditRows(Database& db, const std::vector<AuditEntry>& entries);
 QString AuditTimeText(const QDateTime& at);
 
 ChainHead ReadAuditHead(Database& db);
+
+// Told the trail's new head after each commit that appended rows (the program records it in
+// the operation log, so a results database swapped for an older copy is caught). One listener;
+// an empty function removes it.
+void SetAuditHeadListener(std::function<void(const ChainHead&)> listener);
 ChainCheck VerifyAuditChain(Database& db, const std::optional<ChainHead>& recordedHead = std::nullopt);
 
 }  // namespace tubalyx

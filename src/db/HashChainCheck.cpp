@@ -112,7 +112,7 @@ ChainCheck VerifyHashChain(Database& db, const ChainTable& table, const std::opt
   while (q.step()) {
     const ChainRow row = reader.read(q);
     const qint64 expected = chain.head.sequence + 1;
-    if (row.sequence != expected)
+    if (table.contiguous && row.sequence != expected)
       return Broken(ChainBreak::Missing, expected,
                     QStringLiteral("%1第%2至%3行缺失").arg(table.label).arg(expected).arg(row.sequence - 1),
                     chain.rows);

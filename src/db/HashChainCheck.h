@@ -22,6 +22,9 @@ struct ChainTable {
   QStringList fieldColumns;
   QString previousColumn;
   QString hashColumn;
+  // Sequence numbers were given without gaps from the first row (the audit trail); a table
+  // chained after the fact (an older operation log) may have gaps of its own history.
+  bool contiguous = true;
 };
 
 enum class ChainBreak {

@@ -2,6 +2,7 @@
 
 #include "db/AuditTrail.h"
 #include "db/ClinicalReportQueries.h"
+#include "db/LogHeadTable.h"
 #include "db/ResultsSchema.h"
 #include "db/RunVerdictTable.h"
 
@@ -192,6 +193,7 @@ QStringList UpgradeResultsDatabase(Database& db) {
   runReportIndexStep(db, done);
   if (CreateRunVerdictTable(db)) done << "RunVerdicts: table added";
   if (CreateAuditTrailTable(db)) done << "AuditTrail: table added";
+  if (CreateLogHeadTable(db)) done << "LogHead: table added";
   return done;
 }
 

@@ -132,7 +132,12 @@ Database::~Database() {
   if (db_) sqlite3_close(db_);
 }
 
-Database::Database(Database&& other) noexcept : path_(std::move(other.path_)), db_(other.db_) { other.db_ = nullptr; }
+Database::Database(Database&& other) noexcept
+    : path_(std::move(other.path_)), db_(other.db_), afterCommit_(std::move(other.afterCommit_)) {
+  other.db_ = nullptr;
+}
+
+bool Database::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
 
 void Database::exec(const QString& sql) {
   char* message = nullptr;
@@ -188,6 +193,7 @@ Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); 
 
 Transaction::~Transaction() {
   if (done_) return;
+  db_.afterCommit_.clear();
   try {
     db_.exec("ROLLBACK");
   } catch (const SqliteError&) {
@@ -198,6 +204,9 @@ Transaction::~Transaction() {
 void Transaction::commit() {
   db_.exec("COMMIT");
   done_ = true;
+  std::vector<std::function<void()>> actions;
+  actions.swap(db_.afterCommit_);
+  for (const auto& action : actions) action();
 }
 
 }  // namespace tubalyx

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace tubalyx {
 
@@ -84,9 +86,17 @@ class Database {
   // another key, or is damaged at its start.
   void verifyReadable();
 
+  // True while a transaction is open on this connection.
+  bool inTransaction() const;
+  // Runs `action` once the open Transaction has committed (dropped when it rolls back): what
+  // must only be told of a change that really happened.
+  void afterCommit(std::function<void()> action) { afterCommit_.push_back(std::move(action)); }
+
  private:
+  friend class Transaction;
   QString path_;
   sqlite3* db_ = nullptr;
+  std::vector<std::function<void()>> afterCommit_;
 };
 
 // Begins an immediate transaction; rolls back unless commit() was called.

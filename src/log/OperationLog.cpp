@@ -22,6 +22,36 @@ constexpr const char* kCreateLogList =
     "CREATE TABLE LogList (id integer primary key autoincrement,AssayDate CHARACTER(100),"
     "Operator CHARACTER(50),Log CHARACTER(255))";
 
+// Chain columns and the audit head's table, added to a log of an older release.
+constexpr const char* kAuditHeadTable = "AuditHead";
+
+std::function<void(const ChainHead&)>& LogHeadListener() {
+  static std::function<void(const ChainHead&)> listener;
+  return listener;
+}
+
+// A log of an older release is chained from its first row at its first opening here: from then
+// on every row is covered, and rows written before are as trustworthy as they were.
+void ChainOlderRows(Database& db) {
+  Transaction transaction(db);
+  db.exec("ALTER TABLE LogList ADD COLUMN PrevHash TEXT");
+  db.exec("ALTER TABLE LogList ADD COLUMN Hash TEXT");
+  Statement rows = db.prepare("SELECT id, AssayDate, Operator, Log FROM LogList ORDER BY id");
+  QString previous = kChainGenesisHash;
+  while (rows.step()) {
+    const QString hash = ChainHash({rows.text(0), rows.text(1), rows.text(2), rows.text(3)}, previous);
+    db.run("UPDATE LogList SET PrevHash = ?1, Hash = ?2 WHERE id = ?3", {previous, hash, rows.int64(0)});
+    previous = hash;
+  }
+  transaction.commit();
+}
+
+void PrepareChain(Database& db) {
+  if (!db.hasColumn("LogList", "Hash")) ChainOlderRows(db);
+  if (!db.hasTable(kAuditHeadTable))
+    db.exec("CREATE TABLE AuditHead (Id INTEGER PRIMARY KEY CHECK (Id = 1), Sequence INTEGER NOT NULL, Hash TEXT NOT NULL)");
+}
+
 OperationLog*& installedLog() {
   static OperationLog* log = nullptr;
   return log;
@@ -62,11 +92,46 @@ OperationLog::OperationLog(const QString& path, const Clock& clock) : db_(openKe
   db_.exec("PRAGMA busy_timeout=3000");
   // Also mends a file left empty by a crash during its first creation.
   if (!db_.hasTable("LogList")) db_.exec(kCreateLogList);
+  PrepareChain(db_);
+}
+
+const ChainTable& OperationLog::chainTable() {
+  static const ChainTable table{"LogList", "操作日志", "结果数据库", "id", {"AssayDate", "Operator", "Log"},
+                                "PrevHash", "Hash", false};
+  return table;
+}
+
+ChainHead OperationLog::head() { return ReadChainHead(db_, chainTable()); }
+
+ChainCheck OperationLog::verify(const std::optional<ChainHead>& recordedHead) {
+  return VerifyHashChain(db_, chainTable(), recordedHead);
+}
+
+void OperationLog::recordAuditHead(const ChainHead& head) {
+  // One row, replaced: an update, or the first insert (the same on every engine).
+  if (db_.run("UPDATE AuditHead SET Sequence = ?1, Hash = ?2 WHERE Id = 1", {head.sequence, head.hash}) == 0)
+    db_.run("INSERT INTO AuditHead (Id, Sequence, Hash) VALUES (1, ?1, ?2)", {head.sequence, head.hash});
+}
+
+std::optional<ChainHead> OperationLog::recordedAuditHead() {
+  Statement q = db_.prepare("SELECT Sequence, Hash FROM AuditHead WHERE Id = 1");
+  if (!q.step()) return std::nullopt;
+  return ChainHead{q.int64(0), q.text(1)};
 }
 
 void OperationLog::add(const QString& operatorName, const QString& text) {
-  db_.run("INSERT INTO LogList (AssayDate, Operator, Log) VALUES (?1, ?2, ?3)",
-          {clock_.now().toString("yyyy-MM-dd HH:mm:ss"), operatorName, text});
+  ChainHead next;
+  {
+    Transaction transaction(db_);
+    const ChainHead last = head();
+    const QString at = clock_.now().toString("yyyy-MM-dd HH:mm:ss");
+    next.sequence = last.sequence + 1;
+    next.hash = ChainHash({QString::number(next.sequence), at, operatorName, text}, last.hash);
+    db_.run("INSERT INTO LogList (id, AssayDate, Operator, Log, PrevHash, Hash) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+            {next.sequence, at, operatorName, text, last.hash, next.hash});
+    transaction.commit();
+  }
+  if (LogHeadListener()) LogHeadListener()(next);
 }
 
 QList<LogEntry> OperationLog::entriesNewestFirst(QString* error) {
@@ -130,6 +195,8 @@ std::unique_ptr<OperationLog> OpenOperationLog(const QString& path, Prompter& pr
     return nullptr;
   }
 }
+
+void SetLogHeadListener(std::function<void(const ChainHead&)> listener) { LogHeadListener() = std::move(listener); }
 
 void InstallOperationLog(OperationLog* log) { installedLog() = log; }
 

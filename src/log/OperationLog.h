@@ -1,11 +1,17 @@
 #pragma once
 // The operation log (DataBaseFiles/CULog.db): an encrypted SQLite file with one table LogList,
-// recording with date, time and operator what the users did.
+// recording with date, time and operator what the users did. Its rows are hash-chained like the
+// audit trail (a log of an older release is chained once, from its first row, when first
+// opened), and the file keeps the audit trail's last head beside them.
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/Clock.h"
+#include "base/HashChain.h"
+#include "db/HashChainCheck.h"
 #include "db/Sqlite.h"
 
 namespace tubalyx {
@@ -32,6 +38,15 @@ class OperationLog {
 
   const QString& path() const { return db_.path(); }
 
+  // Where the chain lives and how its rows are hashed.
+  static const ChainTable& chainTable();
+  ChainHead head();
+  // The chain checked row by row; against the head the results database recorded, when given.
+  ChainCheck verify(const std::optional<ChainHead>& recordedHead = std::nullopt);
+  // The audit trail's head as last recorded here (none before the first audited change).
+  void recordAuditHead(const ChainHead& head);
+  std::optional<ChainHead> recordedAuditHead();
+
   // Not our log or damaged, as opposed to locked or unreadable for lack of rights.
   static bool isDamage(const SqliteError& error);
   // Moves a damaged log out of the way under a dated name beside it, its bytes untouched, so a
@@ -53,6 +68,10 @@ class Prompter;
 // new log begun. nullptr when the program cannot go on (the user has been told why).
 std::unique_ptr<OperationLog> OpenOperationLog(const QString& path, Prompter& prompter,
                                                const Clock& clock = SystemClock::instance());
+
+// Told the log's new head after every entry (the program records it in the results database).
+// One listener; an empty function removes it.
+void SetLogHeadListener(std::function<void(const ChainHead&)> listener);
 
 // The log that AddLogEntry writes to (nullptr: none).
 void InstallOperationLog(OperationLog* log);

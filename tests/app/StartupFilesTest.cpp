@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 
 #include "TempDataFolder.h"
+#include "base/NarrowText.h"
 #include "app/Startup.h"
 #include "base/Prompter.h"
 #include "clinical/RawDataFile.h"
+#include "db/AuditTrail.h"
 #include "db/CliniExamListTable.h"
 #include "db/ResultsDatabase.h"
 #include "log/OperationLog.h"
@@ -121,3 +123,50 @@ TEST_F(StartupFilesTest, TheCompletionMessageComesOnlyWhenEveryDataFolderIsThere
 }
 
 }  // namespace
+
+namespace {
+
+void AuditedChange(Database& db, const QString& newValue) {
+  Transaction transaction(db);
+  AppendAuditRows(db, {{QDateTime::currentDateTime(), "TEVO", "lab-pc", "修改记录", "CliniExamList", "管1", "实测值",
+                        "85.2 pg/mL", newValue, "录入错误"}});
+  transaction.commit();
+}
+
+}  // namespace
+
+// Each file keeps the other's head: an older copy of either, or an edited audit row, is told at
+// the next start and written to error.txt, and the program still starts.
+TEST_F(StartupFilesTest, AnOlderCopyOrAnEditedRowIsToldAtStartAndTheProgramGoesOn) {
+  const QString logCopy = folder.file("CULog.older");
+  {
+    StartupOutcome startup = RunStartup(folder.paths(), prompter);
+    ASSERT_TRUE(startup.ok);
+    AuditedChange(startup.database->db(), "86.0 pg/mL");
+    AddLogEntry("TEVO", "修改记录");
+    ASSERT_TRUE(QFile::copy(folder.paths().logDatabase(), logCopy));
+    AuditedChange(startup.database->db(), "87.0 pg/mL");
+    AddLogEntry("TEVO", "修改记录");
+  }
+  prompter.clear();
+  { ASSERT_TRUE(RunStartup(folder.paths(), prompter).ok); }
+  EXPECT_TRUE(prompter.texts().filter("完整性检查未通过").isEmpty()) << prompter.texts().join("\n").toStdString();
+
+  ASSERT_TRUE(QFile::remove(folder.paths().logDatabase()));
+  ASSERT_TRUE(QFile::copy(logCopy, folder.paths().logDatabase()));
+  {
+    ResultsDatabase results(folder.paths());
+    results.start();
+    results.db().exec("DROP TRIGGER AuditTrail_NoUpdate");
+    results.db().run("UPDATE AuditTrail SET NewValue = '8.6 pg/mL' WHERE Sequence = 1");
+  }
+  prompter.clear();
+  StartupOutcome again = RunStartup(folder.paths(), prompter);
+  EXPECT_TRUE(again.ok);
+  const QString told = prompter.texts().filter("完整性检查未通过").join("\n");
+  EXPECT_TRUE(told.contains("审计追踪第1行已被修改")) << told.toStdString();
+  EXPECT_TRUE(told.contains("操作日志在第")) << told.toStdString();
+  QFile errors(folder.paths().errorLog());
+  ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(NarrowText::decode(errors.readAll()).contains("完整性检查：审计追踪第1行已被修改"));
+}

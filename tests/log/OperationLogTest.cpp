@@ -104,3 +104,31 @@ TEST(OperationLog, AddLogEntryNeverThrowsAndFallsBackToTheErrorLog) {
   EXPECT_TRUE(lines[0].contains("点击采集！"));
   EXPECT_TRUE(lines[1].contains("采集时间到！"));
 }
+
+// A log of an older release (no chain columns, a gap in its ids) is chained once when opened;
+// from then on an edited entry is named, and a log cut short is caught by the head kept elsewhere.
+TEST(OperationLog, EntriesAreChainedFromAnOlderLogsFirstRow) {
+  TempDataFolder folder;
+  const QString path = folder.paths().logDatabase();
+  {
+    Database older(path, Database::Mode::ReadWriteCreate, OperationLog::keyBytes());
+    older.exec("CREATE TABLE LogList (id integer primary key autoincrement,AssayDate CHARACTER(100),"
+               "Operator CHARACTER(50),Log CHARACTER(255))");
+    older.exec("INSERT INTO LogList VALUES (1, '2017-05-03 09:41:07', 'TEVO', '进入软件！'),"
+               " (3, '2017-05-03 09:42:00', 'TEVO', '退出软件！')");
+  }
+  ManualClock clock(kMorning);
+  OperationLog log(path, clock);
+  log.add("TEVO", "点击数据采集！");
+  const ChainHead head = log.head();
+  EXPECT_EQ(head.sequence, 4);
+  EXPECT_TRUE(log.verify(head).ok()) << log.verify(head).description.toStdString();
+
+  Database editor(path, Database::Mode::ReadWrite, OperationLog::keyBytes());
+  editor.run("UPDATE LogList SET Operator = '刘工' WHERE id = 3");
+  const ChainCheck edited = log.verify();
+  EXPECT_EQ(edited.kind, ChainBreak::Changed);
+  EXPECT_EQ(edited.description, "操作日志第3行已被修改");
+  editor.run("DELETE FROM LogList WHERE id >= 3");
+  EXPECT_EQ(log.verify(head).kind, ChainBreak::Truncated);
+}
