@@ -19,6 +19,7 @@
 #include "product/RunCriteria.h"
 #include "db/ResultsDatabase.h"
 #include "db/RunVerdictTable.h"
+#include "log/OperationLog.h"
 #include "log/TextLog.h"
 #include "product/ProductAnalysis.h"
 #include "product/ProductRunLoad.h"
@@ -66,7 +67,7 @@ TEST_F(VerdictPanelTest, ShowsTheVerdictsOfTheOpenRunAndStoresThemWithTheResults
   ClickTab(window.tabs(), ui::TInstrExamFrm2::VerdictTab);
   ui::VerdictPanel* panel = window.verdictPanel();
   ASSERT_TRUE(panel->isVisible());
-  EXPECT_EQ(panel->overallLabel()->text(), "总体结论：不符合（4 项不符合）");
+  EXPECT_EQ(panel->overallLabel()->text(), "总体结论：不符合（5 项不符合）");
   const int rows = panel->table()->rowCount();
   EXPECT_EQ(panel->table()->item(0, 0)->text(), "标准曲线");
   EXPECT_EQ(panel->table()->item(0, 3)->text(), "符合");
@@ -88,6 +89,11 @@ TEST_F(VerdictPanelTest, ShowsTheVerdictsOfTheOpenRunAndStoresThemWithTheResults
 }
 
 TEST_F(VerdictPanelTest, AnAdministratorChoosesAndEditsTheLaboratorySet) {
+  OperationLog log(folder.paths().logDatabase());
+  InstallOperationLog(&log);
+  struct Uninstall {
+    ~Uninstall() { InstallOperationLog(nullptr); }
+  } uninstall;
   ui::VerdictPanel panel(bare, folder.paths(), prompter);
   panel.show();
   panel.refresh();
@@ -95,7 +101,7 @@ TEST_F(VerdictPanelTest, AnAdministratorChoosesAndEditsTheLaboratorySet) {
 
   SiteSettings settings;
   settings.unitName() = "某某医院";
-  panel.allowChoice(&settings);
+  panel.allowChoice(&settings, "管理员");
   ASSERT_TRUE(panel.setChoice()->isEnabled());
   EXPECT_FALSE(panel.laboratoryEditor()->isVisible());
   QTest::keyClick(panel.setChoice(), Qt::Key_Down);
@@ -118,6 +124,12 @@ TEST_F(VerdictPanelTest, AnAdministratorChoosesAndEditsTheLaboratorySet) {
   EXPECT_EQ(panel.criteria().maxCvPercent, 1);
   ASSERT_EQ(prompter.asked().size(), 1);
   EXPECT_TRUE(prompter.asked()[0].text.startsWith("实验室标准无法保存：")) << prompter.asked()[0].text.toStdString();
+
+  QStringList logged;
+  for (const LogEntry& e : log.entriesNewestFirst()) logged.prepend(e.operatorName + "：" + e.text);
+  EXPECT_EQ(logged, QStringList({"管理员：选择判定标准：药典协调标准 → 协调标准加严回收率（50–150 %）",
+                                 "管理员：选择判定标准：协调标准加严回收率（50–150 %） → 实验室标准",
+                                 "管理员：修改实验室判定标准：CV % ≤ 10 → 1"}));
 
   SiteSettings reread;
   ReadSiteSettings(reread, folder.paths().settingsFile());
