@@ -479,7 +479,7 @@ RunVerdicts JudgeRun(const ProductAnalysis& analysis, const RunCriteria& criteri
   if (!analysis.hasRun()) return JudgeRun(RunFindings{}, criteria);
   RunFindings run;
   run.grid = &analysis.grid();
-  run.item = analysis.item();
+  run.item = analysis.analysedItem();
   run.curve = analysis.curve();
   run.source = analysis.curveSource();
   run.sensitivityText = analysis.head()[HeadField::Sensitivity];

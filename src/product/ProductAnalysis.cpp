@@ -88,6 +88,7 @@ void ProductAnalysis::open(const ProductRunFile& run) {
 
 void ProductAnalysis::reanalyse() {
   if (!hasRun_) return;
+  analysedItem_ = item_;
   source_ = CurveSource::Run;
   clearCurve();
   fileTmin_ = -1;

@@ -191,7 +191,7 @@ void VerdictPanel::saveLaboratorySet() {
 }
 
 RunCriteria VerdictPanel::criteria() const {
-  RunCriteria criteria = CriteriaForItem(choice_.chosen(), analysis_.item());
+  RunCriteria criteria = CriteriaForItem(choice_.chosen(), analysis_.analysedItem());
   const std::optional<double> limit = ParseDecimal(limit_->text());
   if (limit && *limit > 0) criteria.endotoxinLimit = *limit;
   return criteria;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +88,35 @@ TEST_F(VerdictPanelTest, ShowsTheVerdictsOfTheOpenRunAndStoresThemWithTheResults
   ASSERT_EQ(stored.rows.size(), rows + 5 + 1);
   EXPECT_EQ(stored.rows[0].verdict, "不符合");
   EXPECT_EQ(stored.rows.last().criterion, "最大有效稀释倍数 样品F L6 abc");
+}
+
+// A glucan run is judged by the glucan set, whatever set the site chose for endotoxin runs, and
+// its parabola's |r| says what it is.
+TEST_F(VerdictPanelTest, AGlucanRunIsJudgedByTheSetForGlucan) {
+  std::vector<fixture::Tube> tubes = {{{"阴性对照(-)", "", "", ""}, fixture::Flat99()},
+                                      {{"阴性对照(-)", "", "", ""}, fixture::Flat99()}};
+  for (auto [c, t] : {std::pair{"0.005", 3200}, {"0.05", 1700}, {"0.5", 950}, {"5", 600}})
+    for (int k = 0; k < 2; ++k) tubes.push_back({{"葡聚糖标准", "G1", "", c}, fixture::FallingAt(t + 10 * k)});
+  ProductHead head = fixture::Head();
+  head[0] = "2017-05-04_10:00:00";
+  head[1] = "李四";
+  fixture::WriteRun(database.db(), folder.paths(), tubes, head, "10:00:00");
+
+  ui::TInstrExamFrm2 window(database.db(), folder.paths(), prompter, "某某医院");
+  window.show();
+  QApplication::setActiveWindow(&window);
+  QAbstractButton* glucan = window.itemGroup()->button(2);
+  QTest::mouseClick(glucan, Qt::LeftButton, {}, QPoint(8, glucan->height() / 2));
+  const QList<QTableWidgetItem*> rows = window.runList()->findItems("李四", Qt::MatchExactly);
+  ASSERT_EQ(rows.size(), 1);
+  Click(window.runList(), rows[0]->row());
+  ClickTab(window.tabs(), ui::TInstrExamFrm2::VerdictTab);
+
+  ui::VerdictPanel* panel = window.verdictPanel();
+  EXPECT_EQ(panel->appliedSetLabel()->text(), "本项目适用：葡聚糖试验标准（抛物线）");
+  EXPECT_EQ(panel->verdicts().criteriaName, "葡聚糖试验标准（抛物线）");
+  EXPECT_EQ(panel->table()->item(0, 3)->text(), "符合");
+  EXPECT_TRUE(panel->table()->item(0, 4)->text().startsWith("抛物线：")) << panel->table()->item(0, 4)->text().toStdString();
 }
 
 TEST_F(VerdictPanelTest, AnAdministratorChoosesAndEditsTheLaboratorySet) {
