@@ -325,12 +325,14 @@ CriterionVerdict JudgeVariation(const AnalysisGridRows& grid, const RunCriteria&
   std::optional<double> worst;
   QString worstGroup;
   int above = 0;
+  int unpaired = 0;
   for (const GridRow* leader : GroupLeaders(grid)) {
     const QString key = GroupKey(*leader);
     const auto members = std::count_if(grid.begin(), grid.end(), [&](const GridRow& r) {
       return GroupKey(r) == key && !IsExcluded(r) && Cell(r, G::Onset).has_value();
     });
     const std::optional<double> cv = Cell(*leader, G::Cv);
+    unpaired += members < 2;
     if (members < 2 || !cv) continue;
     const double shown = AsShown(*cv, 2);
     if (shown > criteria.maxCvPercent + 1e-9) ++above;
@@ -339,12 +341,15 @@ CriterionVerdict JudgeVariation(const AnalysisGridRows& grid, const RunCriteria&
       worstGroup = SampleLabel(*leader);
     }
   }
-  if (!worst) return Item("平行管CV", "无", limit, Verdict::Undecided, QStringLiteral("没有可计算CV的平行管组"));
+  // Groups of one tube have no CV; they are named by the replicate criteria, and counted here.
+  const QString unpairedNote = unpaired ? QStringLiteral("；%1 组不足 2 管，未计 CV").arg(unpaired) : QString();
+  if (!worst)
+    return Item("平行管CV", "无", limit, Verdict::Undecided, QStringLiteral("没有可计算CV的平行管组") + unpairedNote);
   const QString measured = "最大 " + Percent(*worst);
   if (above > 0)
     return Item("平行管CV", measured, limit, Verdict::Fail,
-                QStringLiteral("%1 组超过限值，最大为 %2").arg(above).arg(worstGroup));
-  return Item("平行管CV", measured, limit, Verdict::Pass, QStringLiteral("各平行管组CV均在限值内"));
+                QStringLiteral("%1 组超过限值，最大为 %2").arg(above).arg(worstGroup) + unpairedNote);
+  return Item("平行管CV", measured, limit, Verdict::Pass, QStringLiteral("各平行管组CV均在限值内") + unpairedNote);
 }
 
 // The number a dilution text is read from ("10" of "10×", "2" of "2mg/mL"); no value when the

@@ -105,6 +105,7 @@ TEST(RunVerdicts, TableOfFixtureRuns) {
        {{"标准曲线", Verdict::Pass, "直线：各管对数浓度与对数达限时间的相关系数 |r| = 1.0000"},
         {"阴性对照", Verdict::Pass, "均未达限"},
         {"样品平行管", Verdict::Fail, "样品B L2 4× 只有 1 管；样品C L3 2mg/mL 只有 1 管；样品E L5 1× 只有 1 管；样品F L6 abc 只有 1 管"},
+        {"平行管CV", Verdict::Pass, "4 组不足 2 管，未计 CV"},
         {"回收率 样品A", Verdict::Pass, ""}},
        Verdict::Fail},
       // The lowest standards never react: the curve stands on 2 and 0.25 only.
