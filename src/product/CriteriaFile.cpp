@@ -70,16 +70,21 @@ QString LineProblem(int line, const QString& what) { return QStringLiteral("第%
 QString CriteriaFilePath(const DataPaths& paths) { return paths.inDatabaseFolder("RunCriteria.txt"); }
 
 QString CriteriaFileText(const std::vector<RunCriteria>& sets) {
-  QStringList lines = {QStringLiteral("# 试验有效性判定标准；百分数以 % 计，endotoxin_limit=0 表示未给出限值")};
+  QStringList lines = {QStringLiteral("# 实验室有效性判定标准；百分数以 % 计，endotoxin_limit=0 表示未给出限值"),
+                       QStringLiteral("# 药典标准固定在程序中，不在此文件")};
   for (const RunCriteria& set : sets) {
+    if (set.id != kLaboratorySetId) continue;
     lines << "" << "[" + set.id + "]" << "name=" + set.name;
     for (const Field& f : Fields()) lines << QLatin1String(f.key) + "=" + f.write(set);
   }
   return lines.join("\n") + "\n";
 }
 
-bool ParseCriteriaText(const QString& text, std::vector<RunCriteria>& sets, QString* problem) {
+bool ParseCriteriaText(const QString& text, std::vector<RunCriteria>& sets, QString* problem, QString* ignored) {
   std::vector<RunCriteria> parsed = DefaultCriteriaSets();
+  // Files of earlier versions also hold the fixed sets: read, so a file is checked whole,
+  // then put back to the program's values.
+  std::vector<RunCriteria> asWritten = parsed;
   RunCriteria* current = nullptr;
   const QStringList lines = text.split('\n');
   for (int i = 0; i < lines.size(); ++i) {
@@ -87,7 +92,7 @@ bool ParseCriteriaText(const QString& text, std::vector<RunCriteria>& sets, QStr
     const int number = i + 1;
     if (line.isEmpty() || line.startsWith('#')) continue;
     if (line.startsWith('[') && line.endsWith(']')) {
-      current = SetWithId(parsed, line.mid(1, line.size() - 2).trimmed());
+      current = SetWithId(asWritten, line.mid(1, line.size() - 2).trimmed());
       if (!current) return Refuse(problem, LineProblem(number, "未知的标准 " + line));
       continue;
     }
@@ -104,13 +109,25 @@ bool ParseCriteriaText(const QString& text, std::vector<RunCriteria>& sets, QStr
     const std::optional<double> v = ParseDecimal(value);
     if (!v || !field->read(*current, *v)) return Refuse(problem, LineProblem(number, key + " 的值 “" + value + "” 无效"));
   }
-  for (const RunCriteria& set : parsed)
+  for (const RunCriteria& set : asWritten)
     if (set.recoveryLow > set.recoveryHigh)
       return Refuse(problem, "标准 " + set.id + " 的回收率下限高于上限");
+  QStringList changedFixed;
+  for (std::size_t i = 0; i < parsed.size(); ++i) {
+    if (parsed[i].id == kLaboratorySetId) {
+      parsed[i] = asWritten[i];
+      continue;
+    }
+    RunCriteria limits = asWritten[i];
+    limits.name = parsed[i].name;
+    if (!(limits == parsed[i])) changedFixed << parsed[i].name;
+  }
+  if (ignored)
+    *ignored = changedFixed.isEmpty() ? QString()
+                                      : "文件中对 " + changedFixed.join("、") + " 的改动不生效：药典标准固定在程序中";
   sets = parsed;
   return true;
 }
-
 bool SaveCriteriaSets(const QString& path, const std::vector<RunCriteria>& sets, QString* error) {
   QSaveFile file(path);
   if (file.open(QIODevice::WriteOnly) && file.write(CriteriaFileText(sets).toUtf8()) >= 0 && file.commit())
@@ -135,8 +152,11 @@ CriteriaLoad LoadCriteriaSets(const QString& path) {
     problem = file.errorString();
   else if (file.size() > 64 * 1024)
     problem = QStringLiteral("文件过大");
-  else
-    ParseCriteriaText(QString::fromUtf8(file.readAll()), load.sets, &problem);
+  else if (QString ignored; ParseCriteriaText(QString::fromUtf8(file.readAll()), load.sets, &problem, &ignored) &&
+                            !ignored.isEmpty()) {
+    load.problem = "有效性判定标准文件 " + path + "：" + ignored;
+    AppendErrorLine("RunCriteria: " + load.problem);
+  }
   if (!problem.isEmpty()) {
     load.sets = DefaultCriteriaSets();
     load.problem = "有效性判定标准文件 " + path + " 有误，使用默认标准（" + problem + "）";
@@ -151,6 +171,7 @@ bool SaveLaboratoryCriteria(const QString& path, const RunCriteria& changed, QSt
   const QString name = laboratory->name;
   *laboratory = changed;
   laboratory->id = kLaboratorySetId;
+  laboratory->item = std::nullopt;
   laboratory->name = changed.name.simplified().isEmpty() ? name : changed.name.simplified();
   std::vector<RunCriteria> checked;
   QString problem;

@@ -1,9 +1,11 @@
 #pragma once
-// The criteria sets as a small text file in the data folder (DataBaseFiles/RunCriteria.txt,
-// UTF-8, one "[set id]" section per set and "key=value" lines, numbers with a decimal point
-// whatever the machine's locale). Written with the default sets at first use. A damaged file
-// is left as it is for the administrator to look at: the defaults are used, the reason goes
-// to the error log and to the caller.
+// The laboratory's criteria set as a small text file in the data folder
+// (DataBaseFiles/RunCriteria.txt, UTF-8, a "[laboratory]" section of "key=value" lines, numbers
+// with a decimal point whatever the machine's locale). Written with the defaults at first use.
+// The other sets are fixed in the program: sections for them, as earlier versions wrote, are
+// read and checked but never change them, and an edited value is reported. A damaged file is
+// left as it is for the administrator to look at: the defaults are used, the reason goes to
+// the error log and to the caller.
 #include <QString>
 #include <vector>
 
@@ -16,8 +18,10 @@ class DataPaths;
 QString CriteriaFilePath(const DataPaths& paths);
 
 struct CriteriaLoad {
-  std::vector<RunCriteria> sets;  // always the three sets, in default order
-  QString problem;                // empty when the file was read (or written) as it is
+  std::vector<RunCriteria> sets;  // always the sets of DefaultCriteriaSets(), in that order
+  // Empty when the file was read (or written) as it is; else why the defaults are used or
+  // which edits of fixed sets have no effect.
+  QString problem;
 };
 
 // Reads the sets; writes the defaults when the file does not exist yet.
@@ -29,7 +33,9 @@ bool SaveLaboratoryCriteria(const QString& path, const RunCriteria& changed, QSt
 
 // The texts of the file, exposed for its round trip.
 QString CriteriaFileText(const std::vector<RunCriteria>& sets);
-// False with *problem ("line 7: ...") when the text is not a valid set of criteria.
-bool ParseCriteriaText(const QString& text, std::vector<RunCriteria>& sets, QString* problem);
+// False with *problem ("line 7: ...") when the text is not a valid set of criteria. A section
+// of a fixed set whose limits differ from the program's is named in *ignored (when given).
+bool ParseCriteriaText(const QString& text, std::vector<RunCriteria>& sets, QString* problem,
+                       QString* ignored = nullptr);
 
 }  // namespace tubalyx

@@ -42,8 +42,8 @@ struct RunFindings {
   ProductItem item = ProductItem::Endotoxin;
   std::optional<StandardCurve> curve;
   CurveSource source = CurveSource::Run;
-  // λ for the maximum valid dilution: the run's 检测灵敏度 when it starts with a positive
-  // number, else the lowest standard concentration of the run's curve.
+  // The run's 检测灵敏度 as typed in its head: shown beside λ, which is always the lowest
+  // concentration of the standard curve (of the curve file, for a file curve).
   QString sensitivityText;
 };
 

@@ -27,6 +27,23 @@ std::vector<StandardTube> StandardTubes(const AnalysisGridRows& grid) {
   return tubes;
 }
 
+// The standards as the fit reads them. The range marks are set after the fit, so a tube that
+// never reached the threshold (onset at or beyond its last reading) is marked ">" here by the
+// same rule, and the fit leaves it out.
+std::vector<StandardTube> FitTubes(const AnalysisGridRows& grid, const std::array<int, kGridRows>& counts,
+                                   int interval) {
+  std::vector<StandardTube> tubes;
+  for (std::size_t p = 0; p < grid.size(); ++p) {
+    const GridRow& row = grid[p];
+    if (row[G::Onset] == kOnsetInGapMark) continue;
+    QString onset = row[G::Onset];
+    const std::optional<int> t = ParseInteger(StrippedCell(onset));
+    if (t && *t >= interval * counts[p] && !onset.trimmed().startsWith(QLatin1Char('>'))) onset = ">" + onset.trimmed();
+    tubes.push_back({row[G::Name], row[G::Concentration], onset});
+  }
+  return tubes;
+}
+
 std::vector<double> ParseReadings(const QString& field, int count) {
   std::vector<double> readings;
   readings.reserve(size_t(count));
@@ -71,6 +88,7 @@ void ProductAnalysis::open(const ProductRunFile& run) {
 
 void ProductAnalysis::reanalyse() {
   if (!hasRun_) return;
+  analysedItem_ = item_;
   source_ = CurveSource::Run;
   clearCurve();
   fileTmin_ = -1;
@@ -136,8 +154,8 @@ void ProductAnalysis::findOnsets() {
 
 bool ProductAnalysis::fitRunCurve() {
   clearCurve();
-  const RunCurveFit fit = FitRunCurve(StandardTubes(grid_), StandardWord(item_), meanRegression_, ItemCurveKind(item_),
-                                      ErrorLogDiagnostics());
+  const RunCurveFit fit = FitRunCurve(FitTubes(grid_, counts_, interval_), StandardWord(item_), meanRegression_,
+                                      ItemCurveKind(item_), ErrorLogDiagnostics());
   if (!fit.error.isEmpty()) {
     prompter_.error(fit.error);
     return false;

@@ -37,6 +37,8 @@ class ProductAnalysis {
   // Choosing the item sets the threshold and curve kind; the next analysis uses them.
   void setItem(ProductItem item);
   ProductItem item() const { return item_; }
+  // The item the grid was analysed for: a new choice of item takes effect at the next analysis.
+  ProductItem analysedItem() const { return analysedItem_; }
   void setThresholdPercent(int percent) { threshold_ = percent; }
   int thresholdPercent() const { return threshold_; }
   void setMeanRegression(bool on) { meanRegression_ = on; }
@@ -91,6 +93,7 @@ class ProductAnalysis {
   const DataPaths& paths_;
   Prompter& prompter_;
   ProductItem item_ = ProductItem::Endotoxin;
+  ProductItem analysedItem_ = ProductItem::Endotoxin;
   int threshold_ = 95;
   bool meanRegression_ = true;
 

@@ -10,11 +10,9 @@ namespace tubalyx {
 
 namespace {
 
-QString OnsetText(const QString& cell) {
-  QString text = cell.trimmed();
-  if (text.startsWith(QLatin1Char('>'))) text.remove(0, 1);
-  return text;
-}
+// A ">" onset is the time the run ended without the tube reacting: a bound, not a time the
+// standard gave, so it must not pull the curve.
+bool Censored(const StandardTube& tube) { return tube.onset.trimmed().startsWith(QLatin1Char('>')); }
 
 // Points that cannot lie on a log-log curve are left out of the fit (and named on the diagnostics).
 bool OnLogScale(const StandardPoint& p, Diagnostics& diagnostics) {
@@ -73,8 +71,12 @@ RunCurveFit FitRunCurve(const std::vector<StandardTube>& grid, const QString& st
   std::vector<StandardPoint> points;
   for (const StandardTube& tube : grid) {
     if (!IsValidStandard(tube, standardWord)) continue;
+    if (Censored(tube)) {
+      ++result.censoredTubes;
+      continue;
+    }
     const QString concText = tube.concentration.trimmed();
-    const QString onsetText = OnsetText(tube.onset);
+    const QString onsetText = tube.onset.trimmed();
     const std::optional<double> c = ParseDecimal(concText);
     const std::optional<double> t = ParseDecimal(onsetText);
     if (!c || !t) {

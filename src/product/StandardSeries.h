@@ -14,7 +14,7 @@ namespace tubalyx {
 struct StandardTube {
   QString name;
   QString concentration;
-  QString onset;  // may carry a leading ">" (the tube did not reach the threshold)
+  QString onset;  // may carry a leading ">" (the tube did not reach the threshold): left out of the fit
 };
 
 struct StandardPoint {
@@ -43,9 +43,12 @@ struct RunCurveFit {
   std::optional<StandardCurve> curve;       // no value: no fit (see error or the diagnostics)
   std::vector<StandardPoint> fittedPoints;  // after merging, as drawn on the picture
   std::vector<StandardPointText> filePoints;  // valid standards in grid order, for the curve file
+  int censoredTubes = 0;  // valid standards that never reached the threshold: neither fitted nor filed
   QString error;  // a cell that is not a number: the conversion message; the fit is not done
 };
 
+// Standards whose onset is ">" (no reaction within the run) are neither fitted nor written to the
+// curve file, and the curve's concentration range is that of the standards it stands on.
 RunCurveFit FitRunCurve(const std::vector<StandardTube>& grid, const QString& standardWord,
                         bool meanRegression, CurveKind kind, Diagnostics& diagnostics);
 

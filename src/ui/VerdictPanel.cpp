@@ -15,6 +15,7 @@
 #include "base/SiteSettings.h"
 #include "clinical/SiteSettingsFile.h"
 #include "kinetics/NumberText.h"
+#include "log/OperationLog.h"
 #include "log/TextLog.h"
 #include "product/CriteriaFile.h"
 #include "product/ProductAnalysis.h"
@@ -65,6 +66,19 @@ const LabField kLabFields[] = {
     {"CV % ≤", &RunCriteria::maxCvPercent, nullptr},
 };
 
+QString LabFieldText(const RunCriteria& set, const LabField& f) {
+  return f.real ? FormatGeneral(set.*f.real) : QString::number(set.*f.whole);
+}
+
+// "修改实验室判定标准：|r| ≥ 0.98 → 0.99；CV % ≤ 10 → 7.5" (empty when nothing changed).
+QString LaboratoryChangeText(const RunCriteria& before, const RunCriteria& after) {
+  QStringList changes;
+  for (const LabField& f : kLabFields)
+    if (LabFieldText(before, f) != LabFieldText(after, f))
+      changes << QString::fromUtf8(f.caption) + " " + LabFieldText(before, f) + " → " + LabFieldText(after, f);
+  return changes.isEmpty() ? QString() : "修改实验室判定标准：" + changes.join("；");
+}
+
 }  // namespace
 
 VerdictPanel::VerdictPanel(const ProductAnalysis& analysis, const DataPaths& paths, Prompter& prompter, QWidget* parent)
@@ -78,6 +92,7 @@ VerdictPanel::VerdictPanel(const ProductAnalysis& analysis, const DataPaths& pat
   sets_->setCurrentIndex(std::max(0, sets_->findData(choice_.chosenId)));
   sets_->setEnabled(false);
   connect(sets_, &QComboBox::activated, this, &VerdictPanel::chooseSet);
+  applied_ = new QLabel;
   limit_ = new QLineEdit;
   limit_->setPlaceholderText(QStringLiteral("未给出"));
   limit_->setToolTip(QStringLiteral("产品的内毒素限值，单位同样品结果（EU/mL、EU/mg ...），用于最大有效稀释倍数"));
@@ -99,6 +114,7 @@ VerdictPanel::VerdictPanel(const ProductAnalysis& analysis, const DataPaths& pat
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel(QStringLiteral("判定标准:")));
   top->addWidget(sets_);
+  top->addWidget(applied_);
   top->addSpacing(20);
   top->addWidget(new QLabel(QStringLiteral("内毒素限值:")));
   top->addWidget(limit_);
@@ -129,8 +145,9 @@ QWidget* VerdictPanel::buildLaboratoryEditor() {
   return labEditor_;
 }
 
-void VerdictPanel::allowChoice(SiteSettings* settings) {
+void VerdictPanel::allowChoice(SiteSettings* settings, const QString& administrator) {
   settings_ = settings;
+  administrator_ = administrator;
   sets_->setEnabled(settings != nullptr);
   showLaboratorySet();
 }
@@ -140,7 +157,7 @@ void VerdictPanel::showLaboratorySet() {
   const RunCriteria lab = ChosenCriteria(choice_.sets, kLaboratorySetId);
   for (size_t i = 0; i < labBoxes_.size(); ++i) {
     const LabField& f = kLabFields[i];
-    labBoxes_[i]->setText(f.real ? FormatGeneral(lab.*f.real) : QString::number(lab.*f.whole));
+    labBoxes_[i]->setText(LabFieldText(lab, f));
   }
   labEditor_->setVisible(settings_ && choice_.chosenId == kLaboratorySetId);
 }
@@ -164,13 +181,17 @@ void VerdictPanel::saveLaboratorySet() {
     prompter_.error("实验室标准无法保存：" + error);
     return;
   }
+  const RunCriteria before = ChosenCriteria(choice_.sets, kLaboratorySetId);
   choice_ = LoadCriteriaChoice(paths_, choice_.chosenId);
+  if (const QString change = LaboratoryChangeText(before, ChosenCriteria(choice_.sets, kLaboratorySetId));
+      !change.isEmpty())
+    AddLogEntry(administrator_, change);
   showLaboratorySet();
   refresh();
 }
 
 RunCriteria VerdictPanel::criteria() const {
-  RunCriteria criteria = choice_.chosen();
+  RunCriteria criteria = CriteriaForItem(choice_.chosen(), analysis_.analysedItem());
   const std::optional<double> limit = ParseDecimal(limit_->text());
   if (limit && *limit > 0) criteria.endotoxinLimit = *limit;
   return criteria;
@@ -184,6 +205,7 @@ void VerdictPanel::refresh() {
     prompter_.warning(choice_.problem);
   }
   const RunVerdicts v = verdicts();
+  applied_->setText(v.criteriaName == choice_.chosen().name ? QString() : "本项目适用：" + v.criteriaName);
   overall_->setText(analysis_.hasRun() ? "总体结论：" + VerdictText(v.overall) + "（" + v.overallReason + "）" : QString());
   QPalette palette = overall_->palette();
   palette.setColor(QPalette::WindowText, VerdictColour(v.overall));
@@ -209,6 +231,8 @@ void VerdictPanel::chooseSet(int index) {
     sets_->setCurrentIndex(std::max(0, sets_->findData(choice_.chosenId)));
     return;
   }
+  if (id != choice_.chosenId)
+    AddLogEntry(administrator_, "选择判定标准：" + choice_.chosen().name + " → " + ChosenCriteria(choice_.sets, id).name);
   choice_.chosenId = id;
   showLaboratorySet();
   refresh();

@@ -31,9 +31,10 @@ class VerdictPanel : public QWidget {
 
   // After every analysis of the window (open, re-analysis, exclusion toggle, curve load).
   void refresh();
-  // Only an administrator may choose another criteria set: the program's site settings are
-  // given for an administrator, nullptr otherwise.
-  void allowChoice(SiteSettings* settings);
+  // Only an administrator may choose another criteria set or change the laboratory's set:
+  // the program's site settings are given for an administrator, nullptr otherwise. Every
+  // change is written to the operation log under `administrator`.
+  void allowChoice(SiteSettings* settings, const QString& administrator = {});
   RunVerdicts verdicts() const;
   RunCriteria criteria() const;
 
@@ -41,6 +42,8 @@ class VerdictPanel : public QWidget {
   QLabel* overallLabel() const { return overall_; }
   QLineEdit* limitBox() const { return limit_; }
   QComboBox* setChoice() const { return sets_; }
+  // The set the open run is judged by (a lipopolysaccharide or glucan run has its own).
+  QLabel* appliedSetLabel() const { return applied_; }
   QWidget* laboratoryEditor() const { return labEditor_; }
   QLineEdit* laboratoryBox(int field) const { return labBoxes_[size_t(field)]; }
   QPushButton* laboratorySaveButton() const { return labSave_; }
@@ -57,8 +60,10 @@ class VerdictPanel : public QWidget {
   CriteriaChoice choice_;
   bool problemTold_ = false;
   SiteSettings* settings_ = nullptr;
+  QString administrator_;
 
   QComboBox* sets_ = nullptr;
+  QLabel* applied_ = nullptr;
   QLineEdit* limit_ = nullptr;
   QLabel* overall_ = nullptr;
   QTableWidget* table_ = nullptr;

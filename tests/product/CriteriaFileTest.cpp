@@ -84,6 +84,34 @@ TEST(CriteriaFile, DamagedFileGivesTheDefaultsWithTheReason) {
   }
 }
 
+// The pharmacopoeial sets live in the program: a file edited to weaken them is read for the
+// laboratory's set only, and the edit is reported. A file of an earlier version, which wrote
+// every set with its defaults, reads without a word.
+TEST(CriteriaFile, FixedSetsCannotBeChangedByTheFile) {
+  LogCapture log;
+  const QString path = CriteriaFilePath(log.folder().paths());
+  WriteText(path,
+            "[harmonised]\nname=宽松\nmin_abs_r=0.5\n[older]\nrecovery_high_percent=1000\n"
+            "[laboratory]\nmax_cv_percent=7.5\n");
+  const CriteriaLoad edited = LoadCriteriaSets(path);
+  EXPECT_EQ(edited.sets[0], DefaultCriteriaSets()[0]);
+  EXPECT_EQ(edited.sets[1], DefaultCriteriaSets()[1]);
+  EXPECT_EQ(edited.sets[2].maxCvPercent, 7.5);
+  EXPECT_TRUE(edited.problem.contains("药典协调标准、协调标准加严回收率（50–150 %） 的改动不生效")) << edited.problem.toStdString();
+  EXPECT_EQ(log.errorLines().size(), 1);
+
+  WriteText(path,
+            "[harmonised]\nname=药典协调标准\nmin_abs_r=0.98\nrecovery_high_percent=200\n"
+            "[older]\nname=药典旧版标准\nrecovery_high_percent=150\n[laboratory]\nname=实验室标准\nmin_abs_r=0.99\n");
+  const CriteriaLoad earlier = LoadCriteriaSets(path);
+  EXPECT_TRUE(earlier.problem.isEmpty()) << earlier.problem.toStdString();
+  EXPECT_EQ(earlier.sets[1].name, "协调标准加严回收率（50–150 %）");
+  EXPECT_EQ(earlier.sets[2].minAbsR, 0.99);
+
+  ASSERT_TRUE(SaveLaboratoryCriteria(path, earlier.sets[2]));
+  EXPECT_FALSE(ReadText(path).contains("[harmonised]"));  // only the laboratory's set is kept in the file
+}
+
 TEST(CriteriaChoice, TheSetNamedInTheSiteSettingsOrTheDefault) {
   TempDataFolder folder;
   EXPECT_EQ(LoadCriteriaChoice(folder.paths(), kOlderTextSetId).chosen().recoveryHigh, 150);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "AnalysisFixture.h"
@@ -36,7 +37,10 @@ struct TestRun {
     row(10, "样品A", "L1", "10×", "", "", "1210");
     row(11, "样品A", "L1", "10×", "0.5", "98.00", "900", "900.0", "0.00");
     row(12, "样品A", "L1", "10×", "0.5", "", "900");
+    // The fixture's power law C = 0.25 (1200 / T)^3; r as the means would show it.
     StandardCurve curve;
+    curve.a = std::log10(1200.0) + std::log10(0.25) / 3;
+    curve.b = -1.0 / 3;
     curve.r = -0.9990;
     curve.cmin = 0.03125;
     curve.cmax = 2;
@@ -82,21 +86,21 @@ void AddConcentrationSample(TestRun& run) {
 TEST(JudgeRun, TableOfRuns) {
   const Case cases[] = {
       {"passing run", [](TestRun&) {},
-       {{"标准曲线", Verdict::Pass, "|r| = 0.9990"},
+       {{"标准曲线", Verdict::Pass, "各管对数浓度与对数达限时间的相关系数 |r| = 0.9999"},
         {"标准品平行管", Verdict::Pass, "验证试验建议每浓度 3 管"},
         {"阴性对照", Verdict::Pass, "均未达限"},
         {"回收率 样品A L1 10×", Verdict::Pass, "范围内"},
         {"平行管CV", Verdict::Pass, "限值内"}},
        Verdict::Pass},
-      {"|r| 0.979", [](TestRun& r) { r.findings.curve->r = -0.979; },
-       {{"标准曲线", Verdict::Fail, "0.9790 低于 0.980"}}, Verdict::Fail},
-      {"|r| 0.980", [](TestRun& r) { r.findings.curve->r = -0.980; }, {{"标准曲线", Verdict::Pass, ""}}, Verdict::Pass},
-      {"r shown as 0.9800", [](TestRun& r) { r.findings.curve->r = -0.97996; },
-       {{"标准曲线", Verdict::Pass, "0.9800"}}, Verdict::Pass},
-      {"r positive 0.979", [](TestRun& r) { r.findings.curve->r = 0.979; }, {{"标准曲线", Verdict::Fail, ""}},
-       Verdict::Fail},
-      {"r negative judged by its absolute value", [](TestRun& r) { r.findings.curve->r = -0.985; },
-       {{"标准曲线", Verdict::Pass, "0.9850"}}, Verdict::Pass},
+      // What the display shows of the curve is not what is judged: every tube is.
+      {"curve shown with |r| 0.979, tubes on the line", [](TestRun& r) { r.findings.curve->r = -0.979; },
+       {{"标准曲线", Verdict::Pass, "|r| = 0.9999"}}, Verdict::Pass},
+      {"parabola says what its |r| is",
+       [](TestRun& r) {
+         r.findings.curve->kind = CurveKind::Quadratic;
+         r.findings.curve->r = 0.9999;
+       },
+       {{"标准曲线", Verdict::Pass, "抛物线：各管对数浓度-对数达限时间点与拟合抛物线的相关系数"}}, Verdict::Pass},
       {"two standard concentrations only",
        [](TestRun& r) {
          r.clear(7);
@@ -119,9 +123,9 @@ TEST(JudgeRun, TableOfRuns) {
        },
        {{"标准曲线", Verdict::Fail, "只有 2 个"}, {"标准品平行管", Verdict::Fail, "只有 0 管（7、8 号管读数缺失"}},
        Verdict::Fail},
-      {"negative control in lost readings: judged on the other",
+      {"negative control in lost readings leaves one tube",
        [](TestRun& r) { r.at(2)[G::Onset] = "读数缺失"; },
-       {{"阴性对照", Verdict::Pass, "均未达限（2 号管读数缺失，未计入）"}}, Verdict::Pass},
+       {{"阴性对照", Verdict::Fail, "只有 1 管，至少需要 2 管（2 号管读数缺失，未计入）"}}, Verdict::Fail},
       {"every negative control in lost readings",
        [](TestRun& r) {
          r.at(1)[G::Onset] = "读数缺失";
@@ -134,7 +138,9 @@ TEST(JudgeRun, TableOfRuns) {
          r.at(12)[G::Onset] = "读数缺失";
          SetRecovery(r, "");
        },
-       {{"回收率", Verdict::Undecided, "11、12 号管读数缺失"}}, Verdict::Undecided},
+       {{"回收率", Verdict::Undecided, "11、12 号管读数缺失"},
+        {"样品平行管", Verdict::Fail, "样品A L1 10× 加标 0.5 只有 0 管（11、12 号管读数缺失，未计入）"}},
+       Verdict::Fail},
       {"triplicate standards",
        [](TestRun& r) {
          r.row(13, "内毒素标准", "EC1", "", "2", "", "605");
@@ -169,8 +175,9 @@ TEST(JudgeRun, TableOfRuns) {
        {{"回收率 样品A", Verdict::Fail, "没有加标管"}}, Verdict::Fail},
       {"reacting negative control",
        [](TestRun& r) { r.at(2)[G::Onset] = "1500"; },
-       {{"阴性对照", Verdict::Fail, "2 号管达限时间不长于最低浓度标准品（2410.0 s）"}}, Verdict::Fail},
-      {"negative control later than the lowest standard",
+       {{"阴性对照", Verdict::Fail, "2 号管达限，结果不低于 λ 0.03125"}}, Verdict::Fail},
+      // 2500 s: C = 0.25 (1200/2500)^3 = 0.0276 < λ 0.03125.
+      {"negative control reacting below λ",
        [](TestRun& r) { r.at(2)[G::Onset] = "2500"; }, {{"阴性对照", Verdict::Pass, ""}}, Verdict::Pass},
       {"negative control without readings",
        [](TestRun& r) { r.at(2)[G::Onset] = ""; }, {{"阴性对照", Verdict::Undecided, "没有可用的读数"}},
@@ -187,33 +194,32 @@ TEST(JudgeRun, TableOfRuns) {
          r.at(9)[G::Cv] = "16.50";
        },
        {{"平行管CV", Verdict::Fail, "1 组超过限值，最大为 样品A L1 10×"}}, Verdict::Fail},
-      {"MVD exceeded (λ from the head)",
+      {"MVD exceeded: λ the lowest standard, not the head's 0.05",
        [](TestRun& r) {
-         r.criteria.endotoxinLimit = 0.25;
+         r.criteria.endotoxinLimit = 0.25;  // 0.25 / 0.03125 = 8 < 10
          r.findings.sensitivityText = "0.05EU/mL";
        },
-       {{"最大有效稀释倍数 样品A", Verdict::Fail, "超过最大有效稀释倍数（λ 取自检测灵敏度）"}}, Verdict::Fail},
+       {{"最大有效稀释倍数 样品A", Verdict::Fail, "超过最大有效稀释倍数（λ 取自标准曲线最低浓度）"}}, Verdict::Fail},
       {"MVD reached exactly",
-       [](TestRun& r) {
-         r.criteria.endotoxinLimit = 0.3;
-         r.findings.sensitivityText = "0.03";
-       },
+       [](TestRun& r) { r.criteria.endotoxinLimit = 0.3125; },  // 0.3125 / 0.03125 = 10
        {{"最大有效稀释倍数 样品A", Verdict::Pass, ""}}, Verdict::Pass},
-      {"MVD with λ the lowest standard",
-       [](TestRun& r) { r.criteria.endotoxinLimit = 0.25; },  // 0.25 / 0.03125 = 8 < 10
-       {{"最大有效稀释倍数 样品A", Verdict::Fail, "最低标准品浓度"}}, Verdict::Fail},
+      {"MVD with a file curve: λ its lowest concentration",
+       [](TestRun& r) {
+         r.findings.source = CurveSource::LinearFile;
+         r.findings.curve->cmin = 0.005;
+         r.criteria.endotoxinLimit = 0.25;  // 0.25 / 0.005 = 50 ≥ 10
+       },
+       {{"最大有效稀释倍数 样品A", Verdict::Pass, "曲线文件最低浓度"}}, Verdict::Undecided},
       {"MVD of a concentration sample exceeded",
        [](TestRun& r) {
          AddConcentrationSample(r);
-         r.criteria.endotoxinLimit = 0.02;  // 0.02 EU/mg × 2 mg/mL / 0.05 = 0.8 < 1
-         r.findings.sensitivityText = "0.05";
+         r.criteria.endotoxinLimit = 0.01;  // 0.01 EU/mg × 2 mg/mL / 0.03125 = 0.64 < 1
        },
        {{"最大有效稀释倍数 样品C", Verdict::Fail, ""}}, Verdict::Fail},
       {"MVD of a concentration sample kept",
        [](TestRun& r) {
          AddConcentrationSample(r);
-         r.criteria.endotoxinLimit = 0.03;  // 1.2 ≥ 1; the 10× sample (MVD 0.6) fails
-         r.findings.sensitivityText = "0.05";
+         r.criteria.endotoxinLimit = 0.03;  // 1.92 ≥ 1; the 10× sample (MVD 0.96) fails
        },
        {{"最大有效稀释倍数 样品C", Verdict::Pass, ""}, {"最大有效稀释倍数 样品A", Verdict::Fail, ""}}, Verdict::Fail},
   };
@@ -260,20 +266,21 @@ TEST(JudgeRun, AnalysedRunIsJudgedWithoutChangingItsNumbers) {
   const QString correlation = analysis.correlationText();
 
   RunCriteria criteria;
-  criteria.endotoxinLimit = 1.25;  // λ 0.125 from the head: MVD 10
+  criteria.endotoxinLimit = 1.25;  // λ the lowest standard 0.03125 (not the head's 0.125): MVD 40
   const RunVerdicts v = JudgeRun(analysis, criteria);
   EXPECT_EQ(analysis.grid(), before);
   EXPECT_EQ(analysis.correlationText(), correlation);
 
   QStringList seen;
   for (const CriterionVerdict& item : v.items) seen << item.criterion + " " + VerdictText(item.verdict);
-  EXPECT_EQ(seen, QStringList({"标准曲线 符合", "标准品平行管 符合", "阴性对照 符合", "回收率 样品A L1 10× 符合",
+  EXPECT_EQ(seen, QStringList({"标准曲线 符合", "标准品平行管 符合", "阴性对照 符合", "样品平行管 不符合",
+                               "回收率 样品A L1 10× 符合",
                                "回收率 样品B L2 4× 不符合", "回收率 样品C L3 2mg/mL 不符合", "回收率 样品E L5 1× 不符合",
                                "回收率 样品F L6 abc 不符合", "平行管CV 符合", "最大有效稀释倍数 样品A L1 10× 符合",
                                "最大有效稀释倍数 样品B L2 4× 符合", "最大有效稀释倍数 样品C L3 2mg/mL 符合",
-                               "最大有效稀释倍数 样品E L5 1× 符合", "最大有效稀释倍数 样品F L6 abc 符合"}));
+                               "最大有效稀释倍数 样品E L5 1× 符合", "最大有效稀释倍数 样品F L6 abc 无法判断"}));
   EXPECT_EQ(v.overall, Verdict::Fail);
-  EXPECT_EQ(v.overallReason, "4 项不符合");
+  EXPECT_EQ(v.overallReason, "5 项不符合");
 }
 
 }  // namespace

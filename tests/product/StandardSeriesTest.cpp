@@ -23,7 +23,7 @@ std::vector<StandardTube> Grid(std::initializer_list<std::tuple<const char*, con
 TEST(FitRunCurve, LinearWorkedExample) {
   DiagnosticList notes;
   const auto grid = Grid({{"内毒素标准1", "0.03125", "2400"}, {"样品A", "", "1300"},
-                          {"内毒素标准2", "0.25", "1200"}, {" 内毒素标准3 ", " 2 ", ">600"}});
+                          {"内毒素标准2", "0.25", "1200"}, {" 内毒素标准3 ", " 2 ", "600"}});
   const RunCurveFit fit = FitRunCurve(grid, kWord, true, CurveKind::Linear, notes);
   ASSERT_TRUE(fit.curve);
   EXPECT_EQ(EquationText(*fit.curve), "LgTg=2.8785-0.3333LgC");
@@ -52,6 +52,24 @@ TEST(FitRunCurve, QuadraticWorkedExample) {
   EXPECT_EQ(InvertForAnalysis(*fit.curve, 1200, notes).text, "0.19167");
   EXPECT_EQ(InvertForAcquisition(*fit.curve, 1200), "0.192");
   EXPECT_EQ(AcquisitionEquationText(*fit.curve), "LgTg=2.916-0.213LgC+0.019(LgC)^2");
+}
+
+// A standard that never reached the threshold gives the run's end, not its onset: fitted as
+// 3600 s it would bend the line and shift every result. It is neither fitted nor filed, and
+// the curve's range starts at the lowest standard that reacted.
+TEST(FitRunCurve, StandardsThatNeverReactedAreLeftOut) {
+  DiagnosticList notes;
+  const auto grid = Grid({{"内毒素标准", "0.03125", ">3600"}, {"内毒素标准", "0.03125", "2400"},
+                          {"内毒素标准", "0.0078125", ">3600"}, {"内毒素标准", "0.25", "1200"},
+                          {"内毒素标准", "2", "600"}});
+  for (bool meanRegression : {true, false}) {
+    const RunCurveFit fit = FitRunCurve(grid, kWord, meanRegression, CurveKind::Linear, notes);
+    ASSERT_TRUE(fit.curve);
+    EXPECT_EQ(EquationText(*fit.curve), "LgTg=2.8785-0.3333LgC");
+    EXPECT_EQ(fit.curve->cmin, 0.03125);
+    EXPECT_EQ(fit.censoredTubes, 2);
+    EXPECT_EQ(fit.filePoints.size(), 3u);
+  }
 }
 
 TEST(FitRunCurve, InversionRoundTripsOverTheRange) {

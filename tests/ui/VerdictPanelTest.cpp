@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include "product/RunCriteria.h"
 #include "db/ResultsDatabase.h"
 #include "db/RunVerdictTable.h"
+#include "log/OperationLog.h"
 #include "log/TextLog.h"
 #include "product/ProductAnalysis.h"
 #include "product/ProductRunLoad.h"
@@ -66,7 +69,7 @@ TEST_F(VerdictPanelTest, ShowsTheVerdictsOfTheOpenRunAndStoresThemWithTheResults
   ClickTab(window.tabs(), ui::TInstrExamFrm2::VerdictTab);
   ui::VerdictPanel* panel = window.verdictPanel();
   ASSERT_TRUE(panel->isVisible());
-  EXPECT_EQ(panel->overallLabel()->text(), "总体结论：不符合（4 项不符合）");
+  EXPECT_EQ(panel->overallLabel()->text(), "总体结论：不符合（5 项不符合）");
   const int rows = panel->table()->rowCount();
   EXPECT_EQ(panel->table()->item(0, 0)->text(), "标准曲线");
   EXPECT_EQ(panel->table()->item(0, 3)->text(), "符合");
@@ -87,7 +90,41 @@ TEST_F(VerdictPanelTest, ShowsTheVerdictsOfTheOpenRunAndStoresThemWithTheResults
   EXPECT_EQ(stored.rows.last().criterion, "最大有效稀释倍数 样品F L6 abc");
 }
 
+// A glucan run is judged by the glucan set, whatever set the site chose for endotoxin runs, and
+// its parabola's |r| says what it is.
+TEST_F(VerdictPanelTest, AGlucanRunIsJudgedByTheSetForGlucan) {
+  std::vector<fixture::Tube> tubes = {{{"阴性对照(-)", "", "", ""}, fixture::Flat99()},
+                                      {{"阴性对照(-)", "", "", ""}, fixture::Flat99()}};
+  for (auto [c, t] : {std::pair{"0.005", 3200}, {"0.05", 1700}, {"0.5", 950}, {"5", 600}})
+    for (int k = 0; k < 2; ++k) tubes.push_back({{"葡聚糖标准", "G1", "", c}, fixture::FallingAt(t + 10 * k)});
+  ProductHead head = fixture::Head();
+  head[0] = "2017-05-04_10:00:00";
+  head[1] = "李四";
+  fixture::WriteRun(database.db(), folder.paths(), tubes, head, "10:00:00");
+
+  ui::TInstrExamFrm2 window(database.db(), folder.paths(), prompter, "某某医院");
+  window.show();
+  QApplication::setActiveWindow(&window);
+  QAbstractButton* glucan = window.itemGroup()->button(2);
+  QTest::mouseClick(glucan, Qt::LeftButton, {}, QPoint(8, glucan->height() / 2));
+  const QList<QTableWidgetItem*> rows = window.runList()->findItems("李四", Qt::MatchExactly);
+  ASSERT_EQ(rows.size(), 1);
+  Click(window.runList(), rows[0]->row());
+  ClickTab(window.tabs(), ui::TInstrExamFrm2::VerdictTab);
+
+  ui::VerdictPanel* panel = window.verdictPanel();
+  EXPECT_EQ(panel->appliedSetLabel()->text(), "本项目适用：葡聚糖试验标准（抛物线）");
+  EXPECT_EQ(panel->verdicts().criteriaName, "葡聚糖试验标准（抛物线）");
+  EXPECT_EQ(panel->table()->item(0, 3)->text(), "符合");
+  EXPECT_TRUE(panel->table()->item(0, 4)->text().startsWith("抛物线：")) << panel->table()->item(0, 4)->text().toStdString();
+}
+
 TEST_F(VerdictPanelTest, AnAdministratorChoosesAndEditsTheLaboratorySet) {
+  OperationLog log(folder.paths().logDatabase());
+  InstallOperationLog(&log);
+  struct Uninstall {
+    ~Uninstall() { InstallOperationLog(nullptr); }
+  } uninstall;
   ui::VerdictPanel panel(bare, folder.paths(), prompter);
   panel.show();
   panel.refresh();
@@ -95,7 +132,7 @@ TEST_F(VerdictPanelTest, AnAdministratorChoosesAndEditsTheLaboratorySet) {
 
   SiteSettings settings;
   settings.unitName() = "某某医院";
-  panel.allowChoice(&settings);
+  panel.allowChoice(&settings, "管理员");
   ASSERT_TRUE(panel.setChoice()->isEnabled());
   EXPECT_FALSE(panel.laboratoryEditor()->isVisible());
   QTest::keyClick(panel.setChoice(), Qt::Key_Down);
@@ -118,6 +155,12 @@ TEST_F(VerdictPanelTest, AnAdministratorChoosesAndEditsTheLaboratorySet) {
   EXPECT_EQ(panel.criteria().maxCvPercent, 1);
   ASSERT_EQ(prompter.asked().size(), 1);
   EXPECT_TRUE(prompter.asked()[0].text.startsWith("实验室标准无法保存：")) << prompter.asked()[0].text.toStdString();
+
+  QStringList logged;
+  for (const LogEntry& e : log.entriesNewestFirst()) logged.prepend(e.operatorName + "：" + e.text);
+  EXPECT_EQ(logged, QStringList({"管理员：选择判定标准：药典协调标准 → 协调标准加严回收率（50–150 %）",
+                                 "管理员：选择判定标准：协调标准加严回收率（50–150 %） → 实验室标准",
+                                 "管理员：修改实验室判定标准：CV % ≤ 10 → 1"}));
 
   SiteSettings reread;
   ReadSiteSettings(reread, folder.paths().settingsFile());
