@@ -5,6 +5,7 @@
 
 #include "clinical/SiteSettingsFile.h"
 #include "base/Prompter.h"
+#include "clinical/FactorCheck.h"
 #include "clinical/UnstoredRecords.h"
 #include "db/ResultsDatabase.h"
 #include "db/Sqlite.h"
@@ -88,6 +89,7 @@ StartupOutcome RunStartup(const DataPaths& paths, Prompter& prompter) {
   if (!enterDataFolder(paths, prompter) || !openLogs(paths, out, prompter) || !openResults(paths, out, prompter))
     return out;
   ReadSiteSettings(out.settings, paths.settingsFile());
+  TellRefusedFactors(out.settings, paths.settingsFile(), prompter, kFactorsHoldBackResults);
   out.printScales.read(paths.printScaleFile());
   TellStartupDone(paths, prompter);
   OfferUnstoredRecords(out.database->db(), paths, prompter, SystemClock::instance());

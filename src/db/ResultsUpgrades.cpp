@@ -1,6 +1,7 @@
 #include "db/ResultsUpgrades.h"
 
 #include "db/ClinicalReportQueries.h"
+#include "db/DeletedResultsTable.h"
 #include "db/ResultsSchema.h"
 #include "db/RunVerdictTable.h"
 
@@ -190,6 +191,7 @@ QStringList UpgradeResultsDatabase(Database& db) {
   runIndexSteps(db, done);
   runReportIndexStep(db, done);
   if (CreateRunVerdictTable(db)) done << "RunVerdicts: table added";
+  if (CreateDeletedResultsTable(db)) done << "DeletedResults: table added";
   return done;
 }
 

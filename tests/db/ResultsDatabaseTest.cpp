@@ -48,7 +48,8 @@ TEST(ResultsDatabase, CreatesSevenTablesAndTheDefaultUser) {
   // The creation statement leaves out D_Type, the indexes and the verdict table, which the
   // upgrade adds at the same start.
   EXPECT_EQ(report.upgradeSteps, QStringList({"InstruReportData: D_Type added", "CliniExamList: index on 送检日期 added",
-                                              "CliniExamList: report indexes added", "RunVerdicts: table added"}));
+                                              "CliniExamList: report indexes added", "RunVerdicts: table added",
+                                              "DeletedResults: table added"}));
 
   Database& db = results.db();
   for (const TableDef& table : ResultsTables()) {
