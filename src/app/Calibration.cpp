@@ -1,7 +1,6 @@
 #include "app/Calibration.h"
 
 #include <QDir>
-#include <cmath>
 #include <optional>
 
 #include "base/Prompter.h"
