@@ -1,18 +1,18 @@
 #include "app/Calibration.h"
 
-#include <cmath>
+#include <QDir>
 #include <optional>
 
 #include "base/Prompter.h"
+#include "clinical/FactorCheck.h"
 #include "clinical/SiteSettingsFile.h"
 #include "kinetics/NumberText.h"
+#include "log/TextLog.h"
 
 namespace tubalyx {
 
 namespace {
 
-constexpr double kLowestFactor = 0.2;
-constexpr double kHighestFactor = 2.0;
 constexpr int kGlucanLine = 1;       // zero-based: line 2
 constexpr int kEndotoxinLine = 2;    // line 3
 constexpr int kIdentityLine = 3;     // line 4
@@ -45,10 +45,6 @@ std::optional<double> NewFactor(const CalibrationRow& row) {
   const std::optional<double> target = ParseDecimal(row.target);
   if (!target) return std::nullopt;
   return NumberOr1(row.factor) * *target * 5 / sum;
-}
-
-bool InRange(double factor) {
-  return std::isfinite(factor) && factor >= kLowestFactor && factor <= kHighestFactor;
 }
 
 // The rows taking part in a mode, in page order.
@@ -115,32 +111,50 @@ bool Calibration::calibrate(CalibrationPage& page, CalibrationMode mode) {
     }
   }
   SiteSettings changed = settings_;
-  bool allInRange = true;
+  QList<RefusedFactor> outOfRange;
   for (int i : rows) {
     CalibrationRow& row = page.rows[i];
     if (computed[i] && UsesInstruments(mode)) prompter_.information(QStringLiteral("校准:") + row.instrument);
     if (!computed[i] && !UsesInstruments(mode)) prompter_.information(NotCalibratedMessage(i));
     const double factor = computed[i].value_or(NumberOr1(row.factor));
     row.factor = FormatGeneral(factor);
-    allInRange = allInRange && InRange(factor);
     const QString factorText = row.factor.trimmed();
+    const int line = mode == CalibrationMode::Single ? (i == 0 ? kGlucanLine : kEndotoxinLine) : kFirstFactorLine + i;
+    if (!FactorInRange(factor)) outOfRange.append({line + 1, factorText});
     if (mode == CalibrationMode::Single) {
-      changed.lines[i == 0 ? kGlucanLine : kEndotoxinLine] = factorText;
+      changed.lines[line] = factorText;
     } else {
       const QString role = mode == CalibrationMode::LinkedPair ? (i == 0 ? kMainSuffix : kSecondarySuffix) : QString();
-      changed.lines[kFirstFactorLine + i] = factorText + QLatin1Char('@') + row.instrument.trimmed() + role;
+      changed.lines[line] = factorText + QLatin1Char('@') + row.instrument.trimmed() + role;
     }
   }
-  if (allInRange) {
+  if (outOfRange.isEmpty()) {
     writeLines(changed);
   } else {
-    prompter_.warning(QStringLiteral("不在校准范围，放弃校准！"));
+    // Which factor fell outside, and where it would have gone, so the controls can be checked.
+    const QString where = RefusedFactorsText(outOfRange, settingsPath_);
+    AppendErrorLine(QStringLiteral("不在校准范围，放弃校准：") + QString(where).replace(QLatin1Char('\n'), QStringLiteral("; ")));
+    prompter_.warning(QStringLiteral("不在校准范围，放弃校准！\n") + where);
   }
   prompter_.information(QStringLiteral("程序将关闭，请重新运行本程序！"));
   return true;
 }
 
 bool Calibration::serviceEdit(const QString& copyText, const QString& identityText) {
+  // The glucan factor typed here multiplies every glucan result from the next start on: a
+  // text that is no factor a calibration could give is not stored (an empty or unreadable
+  // one would silently read as 1).
+  const std::optional<double> factor = ParseDecimal(copyText);
+  if (!factor || !FactorInRange(*factor)) {
+    const QString text = QStringLiteral("校准系数必须是%1～%2之间的数，未保存：%3 第%4行：%5")
+                             .arg(FormatGeneral(kLowestFactor), FormatGeneral(kHighestFactor),
+                                  QDir::toNativeSeparators(settingsPath_))
+                             .arg(kGlucanLine + 1)
+                             .arg(copyText.trimmed());
+    AppendErrorLine(text);
+    prompter_.error(text);
+    return false;
+  }
   SiteSettings changed = settings_;
   changed.lines[kGlucanLine] = copyText.trimmed();
   changed.lines[kIdentityLine] = identityText.trimmed();

@@ -6,6 +6,7 @@
 #include "app/ChainLinks.h"
 #include "clinical/SiteSettingsFile.h"
 #include "base/Prompter.h"
+#include "clinical/FactorCheck.h"
 #include "clinical/UnstoredRecords.h"
 #include "db/ResultsDatabase.h"
 #include "db/Sqlite.h"
@@ -101,6 +102,7 @@ StartupOutcome RunStartup(const DataPaths& paths, Prompter& prompter) {
     return out;
   CheckAndLinkChains(*out.log, out.database->db(), prompter);
   ReadSiteSettings(out.settings, paths.settingsFile());
+  TellRefusedFactors(out.settings, paths.settingsFile(), prompter, kFactorsHoldBackResults);
   out.printScales.read(paths.printScaleFile());
   TellStartupDone(paths, prompter);
   OfferUnstoredRecords(out.database->db(), paths, prompter, SystemClock::instance());

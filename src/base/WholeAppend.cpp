@@ -29,11 +29,28 @@ int WriteAll(int fd, const QByteArray& bytes) {
   return 0;
 }
 
+// Opens the file for appending; *created tells whether this call made it (O_EXCL, so a file
+// another writer made at the same moment is never taken for ours).
+int OpenForAppend(const QByteArray& name, mode_t newFileMode, bool* created) {
+  *created = false;
+  for (;;) {
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    const int made = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode);
+    if (made >= 0 || errno != EEXIST) {
+      *created = made >= 0;
+      return made;
+    }
+  }
+}
+
 }  // namespace
 
 bool AppendWhole(const QString& path, const QByteArray& bytes, AppendSync sync, QString* error,
                  mode_t newFileMode) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, newFileMode);
+  const QByteArray name = QFile::encodeName(path);
+  bool created = false;
+  const int fd = OpenForAppend(name, newFileMode, &created);
   if (fd < 0) {
     if (error) *error = Reason(errno);
     return false;
@@ -45,6 +62,9 @@ bool AppendWhole(const QString& path, const QByteArray& bytes, AppendSync sync, 
   // The cut-back goes straight to the descriptor: nothing buffered is written again first.
   if (failure != 0 && S_ISREG(before.st_mode)) (void)::ftruncate(fd, before.st_size);
   if (::close(fd) != 0 && failure == 0) failure = errno;
+  // A file this append made and could not fill is no file at all: left behind empty it would
+  // look like a run's data file that lost everything (the "@" retry names included).
+  if (failure != 0 && created) (void)::unlink(name.constData());
   if (failure != 0 && error) *error = Reason(failure);
   return failure == 0;
 }

@@ -1,6 +1,7 @@
 #include "clinical/ClinicalAnalysis.h"
 #include "clinical/StoredCurves.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -9,10 +10,12 @@
 #include "base/SiteSettings.h"
 #include "clinical/SiteSettingsFile.h"
 #include "base/Prompter.h"
+#include "clinical/FactorCheck.h"
 #include "clinical/RawDataFile.h"
 #include "clinical/Recalculation.h"
 #include "clinical/TestTimeFiles.h"
 #include "db/CliniExamStdTable.h"
+#include "db/DeletedResultsTable.h"
 #include "db/MissingReadings.h"
 #include "kinetics/ClinicalConcentration.h"
 #include "log/OperationLog.h"
@@ -185,7 +188,9 @@ bool ClinicalAnalysis::deleteCurrent() {
   }
   const qint64 id = ids_[current_];
   try {
-    DeleteCliniExamList(db_, id);  // the raw-data record stays
+    // The raw-data record stays: the deletion is remembered beside it, so that the start-up
+    // check never takes the record for a result lost in a crash and offers it back.
+    DeleteCliniExamResult(db_, id, deletionOf(row(current_)));
   } catch (const SqliteError& e) {
     tellDatabaseFailure(QStringLiteral("记录未能删除"), e);
     return false;
@@ -195,6 +200,12 @@ bool ClinicalAnalysis::deleteCurrent() {
   current_ = std::min(current_, int(ids_.size()) - 1);
   if (current_ < 0) current_ = 0;
   return true;
+}
+
+DeletedResult ClinicalAnalysis::deletionOf(const CliniExamListRow& row) const {
+  const QString storedPath = row.value("DataFilePath");
+  return {storedPath.isEmpty() ? paths_.toStoredPath(TestTimeDataFile(paths_, row.value(kTestTimeColumn))) : storedPath,
+          RunTable::rowKey(row), user_, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)};
 }
 
 QString ClinicalAnalysis::recalculateCurrent() {
@@ -211,6 +222,7 @@ void ClinicalAnalysis::tellDatabaseFailure(const QString& what, const SqliteErro
 }
 
 QString ClinicalAnalysis::RecalculateRecord(const SiteSettings& settings) {
+  if (TellRefusedFactors(settings, paths_.settingsFile(), prompter_, kFactorsHoldBackRecalculation)) return {};
   // The copy shown so far stays shown when the database cannot be read or written.
   const qint64 id = ids_.value(current_);
   const std::optional<CliniExamListRow> shown =
@@ -247,6 +259,13 @@ QString ClinicalAnalysis::recalculateStored(const SiteSettings& settings) {
 ClinicalAnalysis::RunRecalculation ClinicalAnalysis::RecalculateRun(const SiteSettings& settings) {
   RunRecalculation outcome;
   if (count() == 0 || !specific()) return outcome;
+  const QString refused = RefusedFactorsText(RefusedFactors(settings), paths_.settingsFile());
+  if (!refused.isEmpty()) {
+    outcome.failure = refused;
+    AppendErrorLine(QString(refused).replace(QLatin1Char('\n'), QStringLiteral("; ")) + QStringLiteral("; ") +
+                    kFactorsHoldBackRecalculation);
+    return outcome;
+  }
   loadRunTable();
   reloadRows();
   const ClinicalConcentration concentration(curveSet_, settings, ErrorLogDiagnostics());

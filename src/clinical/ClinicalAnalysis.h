@@ -13,6 +13,7 @@
 #include "clinical/CurveStore.h"
 #include "clinical/RunTable.h"
 #include "db/CliniExamListTable.h"
+#include "db/DeletedResultsTable.h"
 #include "kinetics/ClinicalCurveSet.h"
 
 namespace tubalyx {
@@ -51,8 +52,9 @@ class ClinicalAnalysis {
 
   // "编辑本行": true when the editor may open on the current row (else the error is told).
   bool mayEdit();
-  // "删除本行": asks, then deletes the current row. True when a row was deleted; a database
-  // failure is told with its reason and keeps the row.
+  // "删除本行": asks, then deletes the current row and remembers its record key (the start-up
+  // check never offers it again). True when a row was deleted; a database failure is told with
+  // its reason and keeps the row.
   bool deleteCurrent();
   // "重新计算": re-reads the site settings, then recalculates the current row. Returns the text
   // for the status line ("" when there is nothing to say).
@@ -96,6 +98,7 @@ class ClinicalAnalysis {
   void log(const QString& text) const;
   QString recalculateStored(const SiteSettings& settings);
   void tellDatabaseFailure(const QString& what, const SqliteError& e) const;
+  DeletedResult deletionOf(const CliniExamListRow& row) const;
 
   Database& db_;
   DataPaths paths_;

@@ -7,6 +7,7 @@
 #include "clinical/SiteSettingsFile.h"
 #include "base/Prompter.h"
 #include "clinical/ClinicalAnalysis.h"
+#include "clinical/FactorCheck.h"
 #include "clinical/PickLists.h"
 #include "clinical/RawDataFile.h"
 #include "clinical/Recalculation.h"
@@ -107,6 +108,9 @@ bool RecordEdit::save(const EditorFields& f) {
   SiteSettings settings = settings_;
   for (const auto& [instrument, factor] : kFixedGlucanFactors)
     if (f.instrument == QString::fromUtf8(instrument)) settings.lines[1] = QString::fromUtf8(factor);
+  // The saved row is recalculated at once: with a refused factor nothing is saved, so the row
+  // never holds new particulars beside a result computed from the old ones.
+  if (TellRefusedFactors(settings, paths_.settingsFile(), prompter_, kFactorsHoldBackEdit)) return false;
   if (f.sampleKind.contains(QStringLiteral("血清")) && f.item.contains(kEndotoxinWord)) {
     prompter_.error(QStringLiteral("脂多糖项目不检测血清！"));
     return false;

@@ -39,9 +39,7 @@ bool RunTable::load(const QString& rawDataFile, const QString& plainCopy) {
   for (int r = 0; r < recordCount; ++r)
     for (int f = 0; f < kFields && r * kFields + f < lines.size(); ++f) records_[r][f] = lines[r * kFields + f];
   keys_.resize(recordCount);
-  for (int r = 1; r <= recordCount; ++r) {
-    for (int i = 0; i < kKeyFieldCount; ++i) keys_[r - 1] += field(r, KeyField(i));
-  }
+  for (int r = 0; r < recordCount; ++r) keys_[r] = recordKeyOf(QStringList(records_[r].begin(), records_[r].end()));
   if (lines.size() > kRecords * kFields)
     AppendErrorLine(QStringLiteral("原始数据文件超过%1条记录，其余未读入：").arg(kRecords) + rawDataFile);
   if (!writePlainCopy(plainCopy)) AppendErrorLine(QStringLiteral("无法写入文件：") + plainCopy);
@@ -65,6 +63,12 @@ int RunTable::findRecord(const QString& key) const {
 QString RunTable::rowKey(const CliniExamListRow& row) {
   QString key;
   for (int i = 0; i < kKeyFieldCount; ++i) key += row.value(RecordColumns()[KeyField(i) - 1]).trimmed();
+  return key;
+}
+
+QString RunTable::recordKeyOf(const QStringList& lines) {
+  QString key;
+  for (int i = 0; i < kKeyFieldCount; ++i) key += lines.value(KeyField(i) - 1);
   return key;
 }
 

@@ -56,6 +56,8 @@ class RunTable {
 
   // The key of a result row: its record columns 1 to 18 and 数据串3, each trimmed, joined.
   static QString rowKey(const CliniExamListRow& row);
+  // The key of a record given as its lines (field 1 first), joined as read.
+  static QString recordKeyOf(const QStringList& lines);
 
  private:
   bool writePlainCopy(const QString& path) const;

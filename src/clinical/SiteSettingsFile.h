@@ -7,7 +7,9 @@
 namespace tubalyx {
 
 // Reads the file when it exists (missing lines read as empty; the two factors become "1"
-// when they are 0 or not numbers). Missing file: every line empty, returns false.
+// when they are 0 or not numbers). A factor outside the calibration range is kept as read, so
+// that it can be named and refused (clinical/FactorCheck.h). Missing file: every line empty,
+// returns false.
 bool ReadSiteSettings(SiteSettings& settings, const QString& path);
 // Rewrites all eight lines (temporary file and rename). False with *error on failure.
 bool WriteSiteSettings(const SiteSettings& settings, const QString& path, QString* error = nullptr);

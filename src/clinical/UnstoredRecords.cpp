@@ -9,6 +9,8 @@
 #include "base/DataPaths.h"
 #include "base/Prompter.h"
 #include "clinical/RawDataFile.h"
+#include "clinical/RunTable.h"
+#include "db/DeletedResultsTable.h"
 #include "db/Sqlite.h"
 #include "log/TextLog.h"
 
@@ -22,19 +24,24 @@ constexpr int kRecordsListed = 20;
 constexpr qint64 kLargestRunFile = 64 << 20;
 
 // Record lines (from 0) and the columns they fill; the reading strings (21, 22) stay in the file.
-enum RecordLine { Name = 0, Tube = 14, Result = 19, Sequence = 23 };
+enum RecordLine { Name = 0, Tube = 14, Result = 19, Readings1 = 21, Readings2 = 22 };
 const char* const kColumnOfLine[kRecordLines] = {
     "姓名", "性别", "年龄", "病历号", "科别", "住院号", "床号", "样品批号", "稀释倍数", "检测项目", "质控品效价",
     "送检日期", "样品品种", "送检医生", "试管编号", "有效期", "试剂批号", "检验员", "平均时间", "实测值", "变异系数",
     nullptr, nullptr, "数据串3"};
 
-// Within a run's file a sample is known by its first tube and its sequence number: the
-// editing window may change the name or date of a row, and appends a record of its own.
-QString RecordKey(const QString& tube, const QString& sequence) {
-  return tube.trimmed() + QChar(0x1F) + sequence.trimmed();
-}
+// Within a run's file a result is known by its whole record key, the key the analysis and the
+// editor tie a row to its record with. Tube and sequence number alone are not enough: the
+// editor may change the sequence number, and a record of the old number would look unstored.
+QString KeyOfRecord(const QStringList& lines) { return RunTable::recordKeyOf(lines); }
 
-QString KeyOfRow(const CliniExamListRow& row) { return RecordKey(row.value("试管编号"), row.value("数据串3")); }
+// The copies of one sample share its tube and its reading strings: the editor appends a
+// corrected copy with the readings of the record it corrects. Empty when the record holds no
+// readings (nothing to tell its copies by).
+QString SampleOf(const QStringList& lines) {
+  if (lines[Readings1].isEmpty() && lines[Readings2].isEmpty()) return {};
+  return lines[Tube].trimmed() + QChar(0x1F) + lines[Readings1] + QChar(0x1F) + lines[Readings2];
+}
 
 // Records the editing window appends carry no results: they never stood for a stored sample.
 bool IsRunRecord(const QStringList& lines) { return !lines[Result].trimmed().isEmpty(); }
@@ -55,7 +62,8 @@ QStringList RecentRunFiles(const DataPaths& paths, const QDateTime& since) {
   return files;
 }
 
-// What the table holds of each file: the keys of its rows and the run's instrument number.
+// What the database accounts for in each file: the keys of its rows and of its deleted
+// results, and the run's instrument number.
 struct StoredRows {
   QHash<QString, QSet<QString>> keys;
   QHash<QString, QString> instrument;
@@ -65,20 +73,36 @@ StoredRows RowsOfFiles(Database& db, const QStringList& storedPaths) {
   StoredRows stored;
   for (const CliniExamListRow& row : LoadCliniExamListOfFiles(db, storedPaths)) {
     const QString file = row.value("DataFilePath");
-    stored.keys[file] << KeyOfRow(row);
+    stored.keys[file] << RunTable::rowKey(row);
     stored.instrument.insert(file, row.value("仪器序列号"));
   }
+  for (const QString& file : storedPaths) stored.keys[file] += DeletedRecordKeys(db, file);
   return stored;
 }
 
+QList<QStringList> RecordsOf(const QString& file) {
+  const QStringList lines = RawDataFile::readLines(file);
+  QList<QStringList> records;
+  for (qsizetype at = 0; at + kRecordLines <= lines.size(); at += kRecordLines) records << lines.mid(at, kRecordLines);
+  return records;
+}
+
+// A record is unstored when neither it nor a copy of its sample is accounted for: once the
+// row of a corrected copy (or its deletion) is known, the older copies are covered too.
 void CollectUnstored(const QString& file, const QString& storedPath, const StoredRows& stored,
                      QList<UnstoredRecord>& found) {
   const QSet<QString> keys = stored.keys.value(storedPath);
-  const QStringList lines = RawDataFile::readLines(file);
-  for (qsizetype at = 0; at + kRecordLines <= lines.size(); at += kRecordLines) {
-    const QStringList record = lines.mid(at, kRecordLines);
-    if (IsRunRecord(record) && !keys.contains(RecordKey(record[Tube], record[Sequence])))
-      found.append({storedPath, record, stored.instrument.value(storedPath)});
+  const QList<QStringList> records = RecordsOf(file);
+  QSet<QString> coveredSamples;
+  for (const QStringList& record : records)
+    if (keys.contains(KeyOfRecord(record)) && !SampleOf(record).isEmpty()) coveredSamples << SampleOf(record);
+  QSet<QString> offered;
+  for (const QStringList& record : records) {
+    const QString key = KeyOfRecord(record);
+    if (!IsRunRecord(record) || keys.contains(key) || coveredSamples.contains(SampleOf(record)) || offered.contains(key))
+      continue;
+    offered << key;
+    found.append({storedPath, record, stored.instrument.value(storedPath)});
   }
 }
 

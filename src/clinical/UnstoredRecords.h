@@ -2,7 +2,8 @@
 // A crash between appending a sample's record to the run's raw-data file and committing its
 // CliniExamList row leaves the result only in the file. At the next start the raw-data files
 // changed lately are compared with the table: records without a row are shown to the user,
-// who can store them as rows.
+// who can store them as rows. Results a user deleted, and the older copies of a corrected
+// result, are never offered.
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -23,8 +24,9 @@ struct UnstoredRecord {
   QString instrument;  // 仪器序列号 of another row of the same run; empty when it has none
 };
 
-// Records with results, in the raw-data files below Clini changed since `since`, that have no
-// row with the same file, first tube and sequence number.
+// Records with results, in the raw-data files below Clini changed since `since`, whose record
+// key is neither that of a row of the same file nor that of a result deleted from it, and
+// whose sample (tube and readings) has no corrected copy that is accounted for either.
 QList<UnstoredRecord> FindUnstoredRecords(Database& db, const DataPaths& paths, const QDateTime& since);
 
 // The row the record would have had. The instrument number is not in the record: it comes

@@ -3,6 +3,7 @@
 #include "db/AuditTrail.h"
 #include "db/ClinicalReportQueries.h"
 #include "db/LogHeadTable.h"
+#include "db/DeletedResultsTable.h"
 #include "db/ResultsSchema.h"
 #include "db/RunVerdictTable.h"
 
@@ -194,6 +195,7 @@ QStringList UpgradeResultsDatabase(Database& db) {
   if (CreateRunVerdictTable(db)) done << "RunVerdicts: table added";
   if (CreateAuditTrailTable(db)) done << "AuditTrail: table added";
   if (CreateLogHeadTable(db)) done << "LogHead: table added";
+  if (CreateDeletedResultsTable(db)) done << "DeletedResults: table added";
   return done;
 }
 

@@ -26,6 +26,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include "clinical/FactorCheck.h"
 #include "clinical/SiteSettingsFile.h"
 #include "app/Version.h"
 #include "base/Prompter.h"
@@ -639,6 +640,8 @@ void TCliniExamFrm1::chooseItem(const QString& item) {
 void TCliniExamFrm1::startRun() {
   if (!session_.canStart()) return;
   log(QStringLiteral("点击采集！"));
+  // Every sample of the run would be judged and stored with the factors in force.
+  if (TellRefusedFactors(settings_, paths_.settingsFile(), prompter_, kFactorsHoldBackRun)) return;
   const QString date = testDate_->text();
   if (date.size() < 3) {
     prompter_.error(QStringLiteral("无法读取系统日期，请重启本软件或检查电脑系统设置！"));

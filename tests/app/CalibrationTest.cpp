@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "QtPrinters.h"
 #include "TempDataFolder.h"
 #include "app/Calibration.h"
+#include "base/NarrowText.h"
+#include "log/TextLog.h"
 #include "clinical/SiteSettingsFile.h"
 #include "base/Prompter.h"
 
@@ -13,11 +17,13 @@ namespace {
 class CalibrationTest : public ::testing::Test {
  protected:
   CalibrationTest() {
+    ConfigureTextLogs(folder.paths().databaseFolder());
     settings.lines = {"医院", "1", "1.1", "RVD-32-0001联", "", "0.9@RVD-0001主机", "1.05@RVD-0002副机", ""};
     EXPECT_TRUE(WriteSiteSettings(settings, path()));
     prompter.answerQuestions({true});
   }
   QString path() const { return folder.paths().settingsFile(); }
+  ~CalibrationTest() override { ConfigureTextLogs("DataBaseFiles"); }
   SiteSettings onDisk() const {
     SiteSettings read;
     ReadSiteSettings(read, path());
@@ -55,10 +61,13 @@ TEST_F(CalibrationTest, AFactorOutOfRangeStoresNothingButStillEndsTheProgram) {
   enter(page.rows[CalibrationPage::kEndotoxinRow], {"1", "1", "1", "1", "1"}, "1");
 
   EXPECT_TRUE(calibration.calibrate(page, CalibrationMode::Single));
-  EXPECT_TRUE(prompter.wasTold("不在校准范围，放弃校准！"));
+  const QString told = prompter.texts().value(1);
+  EXPECT_TRUE(told.startsWith("不在校准范围，放弃校准！\n")) << told.toStdString();
+  EXPECT_TRUE(told.contains(QDir::toNativeSeparators(path()) + " 第2行：5")) << told.toStdString();
   EXPECT_TRUE(prompter.wasTold("程序将关闭，请重新运行本程序！"));
   EXPECT_EQ(onDisk().lines[1], "1");
   EXPECT_EQ(settings.lines[1], "1");
+  EXPECT_TRUE(NarrowText::readLines(folder.paths().errorLog()).join("").contains("第2行：5"));
 }
 
 TEST_F(CalibrationTest, NotANumberOrNoStopsBeforeAnythingChanges) {
@@ -108,6 +117,23 @@ TEST_F(CalibrationTest, ServiceEditStoresGlucanFactorAndIdentity) {
   EXPECT_TRUE(calibration.serviceEdit(" 1.3 ", " RVD-64-0002 "));
   EXPECT_EQ(onDisk().lines[1], "1.3");
   EXPECT_EQ(onDisk().lines[3], "RVD-64-0002");
+}
+
+// "修改BG" stores only a factor a calibration could give: anything else is named with its line
+// and written to error.txt, and the file keeps every line.
+TEST_F(CalibrationTest, ServiceEditRefusesAFactorOutsideTheRange) {
+  for (const QString typed : {"-1", "9.05", "0", "", "1,05"}) {
+    SCOPED_TRACE(typed.toStdString());
+    prompter.clear();
+    EXPECT_FALSE(calibration.serviceEdit(typed, "RVD-64-0002"));
+    ASSERT_EQ(prompter.asked().size(), 1);
+    EXPECT_EQ(prompter.asked()[0].kind, "error");
+    EXPECT_TRUE(prompter.asked()[0].text.endsWith(QDir::toNativeSeparators(path()) + " 第2行：" + typed));
+    EXPECT_EQ(onDisk().lines, settings.lines);
+    EXPECT_EQ(onDisk().lines[1], "1");
+    EXPECT_EQ(onDisk().lines[3], "RVD-32-0001联");
+  }
+  EXPECT_TRUE(NarrowText::readLines(folder.paths().errorLog()).join("").contains("第2行：9.05"));
 }
 
 }  // namespace

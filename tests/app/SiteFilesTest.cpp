@@ -5,6 +5,7 @@
 #include "TempDataFolder.h"
 #include "base/NarrowText.h"
 #include "app/PrintScales.h"
+#include "clinical/FactorCheck.h"
 #include "clinical/SiteSettingsFile.h"
 #include "app/StripUnitLetters.h"
 #include "kinetics/Scramblers.h"
@@ -40,6 +41,43 @@ TEST(SiteSettings, ReadsShiftedLinesAndDefaultsTheTwoFactors) {
     EXPECT_EQ(settings.glucanFactor(), f.read);
     EXPECT_EQ(settings.endotoxinFactor(), f.read);
     for (int i = 3; i < SiteSettings::kLineCount; ++i) EXPECT_EQ(settings.lines[i], "");
+  }
+}
+
+// A factor outside 0.2–2 is kept as read (so it can be named) and refused; 0 and texts that
+// are no number keep their old meaning of 1, and an instrument line's 0 means "none of its own".
+TEST(SiteSettings, FactorsOutsideTheCalibrationRangeAreRefusedByLineAndValue) {
+  TempDataFolder folder;
+  const QString path = folder.paths().settingsFile();
+  const struct {
+    QStringList lines;
+    QList<int> refusedLines;
+    QStringList refusedValues;
+  } cases[] = {
+      {{"医院", "-1", "1.05"}, {2}, {"-1"}},
+      {{"医院", "1", "9.05"}, {3}, {"9.05"}},
+      {{"医院", "0.2", "2"}, {}, {}},
+      {{"医院", "0.19", "2.0001"}, {2, 3}, {"0.19", "2.0001"}},
+      {{"医院", "0", "abc"}, {}, {}},
+      {{"医院", "1", "1", "RVD-32-联", "", "9@RVD-1主机", "0@RVD-2副机", "1.1@RVD-3"}, {6}, {"9@RVD-1主机"}},
+      {{"医院", "1", "1", "", "", "@RVD-1", "-0.5@RVD-2", ""}, {7}, {"-0.5@RVD-2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines.join("|").toStdString());
+    writeShifted(path, c.lines);
+    SiteSettings settings;
+    ASSERT_TRUE(ReadSiteSettings(settings, path));
+    QList<int> lines;
+    QStringList values;
+    for (const RefusedFactor& r : RefusedFactors(settings)) {
+      lines << r.line;
+      values << r.value;
+    }
+    EXPECT_EQ(lines, c.refusedLines);
+    EXPECT_EQ(values, c.refusedValues);
+    if (!c.refusedLines.isEmpty()) {
+      EXPECT_EQ(settings.lines[size_t(c.refusedLines[0] - 1)], c.lines[c.refusedLines[0] - 1]);
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include "base/Prompter.h"
 #include "clinical/RawDataFile.h"
 #include "db/AuditTrail.h"
+#include "clinical/SiteSettingsFile.h"
 #include "db/CliniExamListTable.h"
 #include "db/ResultsDatabase.h"
 #include "log/OperationLog.h"
@@ -98,6 +99,28 @@ TEST_F(StartupFilesTest, ARecordWithoutARowIsOfferedAtTheNextStart) {
   EXPECT_EQ(rows[0]["姓名"], "张三");
   EXPECT_EQ(rows[0]["实测值"], "12.5 pg/mL");
   EXPECT_EQ(rows[0]["DataFilePath"], "\\Clini\\201705\\2017-05-12_083015.dat");
+}
+
+// A damaged factor line is named at start (file, line, value) and written to error.txt; the
+// start goes on, the value stays as read so that nothing computes with a stand-in.
+TEST_F(StartupFilesTest, AFactorOutsideTheCalibrationRangeIsToldAtStart) {
+  { ASSERT_TRUE(RunStartup(folder.paths(), prompter).ok); }
+  SiteSettings settings;
+  settings.lines = {"医院", "-1", "9.05"};
+  ASSERT_TRUE(WriteSiteSettings(settings, folder.paths().settingsFile()));
+  prompter.clear();
+
+  StartupOutcome startup = RunStartup(folder.paths(), prompter);
+  ASSERT_TRUE(startup.ok);
+  ASSERT_FALSE(prompter.asked().isEmpty());
+  EXPECT_EQ(prompter.asked()[0].kind, "error");
+  const QString told = prompter.asked()[0].text;
+  const QString file = QDir::toNativeSeparators(folder.paths().settingsFile());
+  EXPECT_TRUE(told.contains(file + " 第2行：-1")) << told.toStdString();
+  EXPECT_TRUE(told.contains(file + " 第3行：9.05")) << told.toStdString();
+  EXPECT_EQ(startup.settings.glucanFactor(), "-1");
+  const QString errors = NarrowText::readLines(folder.paths().errorLog()).join("\n");
+  EXPECT_TRUE(errors.contains("第2行：-1") && errors.contains("第3行：9.05")) << errors.toStdString();
 }
 
 // "数据初始化完成..." says the start succeeded: a data folder that cannot be made (a file of the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,8 +15,12 @@
 #include "clinical/ClinicalAnalysis.h"
 #include "clinical/RecordEdit.h"
 #include "clinical/TestTimeFiles.h"
+#include "clinical/SiteSettingsFile.h"
+#include "clinical/UnstoredRecords.h"
+#include "base/Clock.h"
 #include "clinical/Recalculation.h"
 #include "db/CliniExamStdTable.h"
+#include "db/DeletedResultsTable.h"
 #include "db/MissingReadings.h"
 #include "db/ResultsDatabase.h"
 #include "kinetics/Dilution.h"
@@ -357,6 +362,104 @@ TEST_F(ClinicalAnalysisTest, EditorRefusals) {
   EXPECT_EQ(prompter.texts(), QStringList({"无匹配数据！", "无匹配数据！"}));
   EXPECT_EQ(QFileInfo(runFile()).size(), size);
   EXPECT_EQ(stored(lost)["实测值"], "old");
+}
+
+// A factor outside 0.2–2 in the site settings (the glucan factor -1, or 1.05 mistyped as 9.05)
+// computes nothing: recalculation and the editor refuse, naming file, line and value, and the
+// row and the raw-data file stay as they were. The corrected factor applies at once.
+TEST_F(ClinicalAnalysisTest, RefusedFactorsComputeNoResult) {
+  const qint64 id = storeResult("甲", Falling(450, 5, 300));
+  auto analysis = openAnalysis();
+  analysis->chooseTestTime(kTestTime);
+  const QString file = QDir::toNativeSeparators(folder.paths().settingsFile());
+  const qint64 size = QFileInfo(runFile()).size();
+  for (const QStringList& lines : {QStringList{"医院", "-1", "1.05"}, QStringList{"医院", "1", "9.05"}}) {
+    SCOPED_TRACE(lines.join("|").toStdString());
+    SiteSettings onDisk;
+    std::copy(lines.begin(), lines.end(), onDisk.lines.begin());
+    ASSERT_TRUE(WriteSiteSettings(onDisk, folder.paths().settingsFile()));
+    const QString where = lines[1] == "-1" ? file + " 第2行：-1" : file + " 第3行：9.05";
+    prompter.clear();
+    analysis->recalculateCurrent();
+    ASSERT_EQ(prompter.asked().size(), 1);
+    EXPECT_EQ(prompter.asked()[0].kind, "error");
+    EXPECT_TRUE(prompter.asked()[0].text.contains(where)) << prompter.asked()[0].text.toStdString();
+    EXPECT_EQ(stored(id)["实测值"], "old");
+    EXPECT_NE(analysis->RecalculateRun(settings).failure, "");
+    EXPECT_EQ(stored(id)["实测值"], "old");
+
+    prompter.clear();
+    RecordEdit edit(db(), folder.paths(), settings, prompter, *analysis);
+    edit.open();
+    EditorFields fields = edit.shown();
+    fields.dilution = "2";
+    EXPECT_FALSE(edit.save(fields));
+    EXPECT_TRUE(prompter.texts().value(0).contains(where));
+    EXPECT_EQ(stored(id)["稀释倍数"], "1");
+    EXPECT_EQ(QFileInfo(runFile()).size(), size);
+  }
+  const QString errors = NarrowText::readLines(folder.paths().errorLog()).join("\n");
+  EXPECT_TRUE(errors.contains("第2行：-1") && errors.contains("第3行：9.05")) << errors.toStdString();
+
+  SiteSettings corrected;
+  corrected.lines = {"医院", "1", "1.05"};
+  ASSERT_TRUE(WriteSiteSettings(corrected, folder.paths().settingsFile()));
+  analysis->recalculateCurrent();
+  EXPECT_EQ(stored(id)["实测值"], "0.0315 EU/mL");
+}
+
+// 删除本行, quit, start again: the deleted result's record is still in the raw-data file, but the
+// start-up check knows it was deleted and does not offer it. A row lost without a deletion
+// (a crash between file and database) still is.
+TEST_F(ClinicalAnalysisTest, ADeletedResultIsNeverOfferedAgain) {
+  const qint64 kept = storeResult("甲", Falling(450, 5, 300));
+  storeResult("乙", Falling(450, 2.5, 300));
+  auto analysis = openAnalysis();
+  analysis->chooseTestTime(kTestTime);
+  analysis->setCurrent(1);
+  prompter.answerQuestions({true});
+  ASSERT_TRUE(analysis->deleteCurrent());
+  analysis.reset();
+  prompter.clear();
+
+  ResultsDatabase restarted(folder.paths());
+  restarted.start();
+  OfferUnstoredRecords(restarted.db(), folder.paths(), prompter, SystemClock::instance());
+  EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.texts().join("|").toStdString();
+  EXPECT_EQ(LoadCliniExamList(restarted.db()).size(), 1);
+  EXPECT_EQ(restarted.db().scalar("SELECT DeletedBy FROM DeletedResults").toString(), "TEVO");
+
+  ASSERT_TRUE(DeleteCliniExamList(restarted.db(), kept));
+  const QList<UnstoredRecord> found =
+      FindUnstoredRecords(restarted.db(), folder.paths(), QDateTime::currentDateTime().addDays(-1));
+  ASSERT_EQ(found.size(), 1);
+  EXPECT_EQ(found[0].lines[0], "甲");
+}
+
+// Editing 序号 (or any particular) appends a corrected copy; the older copies of that sample
+// are accounted for by the row of the newest one and never offered as a second sample, and
+// after the edited row is deleted neither copy comes back.
+TEST_F(ClinicalAnalysisTest, AnEditedResultsOlderCopiesAreNotOffered) {
+  const qint64 id = storeResult("甲", Falling(450, 5, 300));
+  auto analysis = openAnalysis();
+  analysis->chooseTestTime(kTestTime);
+  analysis->setCurrent(0);
+  for (const auto& [sequence, name] : {std::pair<QString, QString>{"008", "甲"}, {"008", "甲乙"}}) {
+    RecordEdit edit(db(), folder.paths(), settings, prompter, *analysis);
+    edit.open();
+    EditorFields fields = edit.shown();
+    fields.sequence = sequence;
+    fields.name = name;
+    ASSERT_TRUE(edit.save(fields));
+  }
+  ASSERT_EQ(stored(id)["数据串3"], "008");
+  ASSERT_EQ(RawDataFile::readLines(runFile()).size(), 72);
+  const QDateTime lately = QDateTime::currentDateTime().addDays(-1);
+  EXPECT_TRUE(FindUnstoredRecords(db(), folder.paths(), lately).isEmpty());
+
+  prompter.answerQuestions({true});
+  ASSERT_TRUE(analysis->deleteCurrent());
+  EXPECT_TRUE(FindUnstoredRecords(db(), folder.paths(), lately).isEmpty());
 }
 
 // Two workstations edit the same result: each appends its copy; the row ends as the later

@@ -214,3 +214,22 @@ TEST(RawDataFileFields, ARecordWithAControlCharacterIsRefused) {
 }
 
 }  // namespace
+
+// Neither name can take a byte: each file the failed appends made is removed again, so no
+// empty data file of the run is left to look like one that lost its records. The run goes on
+// under the retry name once the disk has room.
+TEST(RawDataFileFullDisk, AFailedRetryLeavesNoEmptyFile) {
+  TempDataFolder folder;
+  RawDataFile file(folder.paths(), "2017-05-12", "08:30:15");
+  const QString first = file.path();
+  QString error;
+  {
+    FileSizeLimit disk(371);
+    EXPECT_FALSE(file.append(RecordOf("张三"), &error));
+  }
+  EXPECT_TRUE(file.path().endsWith("2017-05-12_083015@1.dat"));
+  EXPECT_FALSE(QFileInfo::exists(first));
+  EXPECT_FALSE(QFileInfo::exists(file.path()));
+  ASSERT_TRUE(file.append(RecordOf("李四")));
+  EXPECT_EQ(RawDataFile::readLines(file.path()), RecordOf("李四"));
+}

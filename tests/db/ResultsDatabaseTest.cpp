@@ -49,7 +49,8 @@ TEST(ResultsDatabase, CreatesSevenTablesAndTheDefaultUser) {
   // upgrade adds at the same start.
   EXPECT_EQ(report.upgradeSteps, QStringList({"InstruReportData: D_Type added", "CliniExamList: index on 送检日期 added",
                                               "CliniExamList: report indexes added", "RunVerdicts: table added",
-                                              "AuditTrail: table added", "LogHead: table added"}));
+                                              "AuditTrail: table added", "LogHead: table added",
+                                              "DeletedResults: table added"}));
 
   Database& db = results.db();
   for (const TableDef& table : ResultsTables()) {

@@ -122,6 +122,23 @@ TEST_F(CliniExamFrm1Test, FillCommandsWaitForAValidTemperatureAndEnterStartsNoth
   EXPECT_FALSE(logTexts().contains("点击采集！"));
 }
 
+// A factor outside 0.2–2 in force (here the endotoxin factor 9.05 for 1.05): "开  始" names it
+// and no run starts, so no sample is judged or stored with it.
+TEST_F(CliniExamFrm1Test, ARefusedFactorStartsNoRun) {
+  settings.lines[2] = "9.05";
+  ASSERT_TRUE(waitFor([&] { return window->startButton()->isEnabled(); }, 30000));
+  QTest::keyClick(field<QComboBox>("检测项目"), Qt::Key_Down);
+  field<QComboBox>("姓名")->setCurrentText("甲");
+  QTest::mouseClick(button("单样品填表"), Qt::LeftButton);
+  QTest::mouseClick(window->startButton(), Qt::LeftButton);
+  ASSERT_EQ(prompter.asked.size(), 1);
+  EXPECT_TRUE(prompter.asked[0].contains(QDir::toNativeSeparators(folder.paths().settingsFile()) + " 第3行：9.05"))
+      << prompter.asked[0].toStdString();
+  RunEventsUntil([] { return false; }, 500);
+  EXPECT_NE(window->session().state(), AcquisitionSession::State::Running);
+  EXPECT_TRUE(NarrowText::readLines(folder.paths().errorLog()).join("").contains("第3行：9.05"));
+}
+
 TEST_F(CliniExamFrm1Test, EscTitleBarAndReturnFollowTheCloseRules) {
   ASSERT_TRUE(sim.started());
   // "返   回" answered No: the first sheet comes back, the window stays.
