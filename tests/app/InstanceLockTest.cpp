@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QList>
+#include <algorithm>
 #include <QSysInfo>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,4 +56,29 @@ TEST(InstanceLock, TheLockOfAProgramThatDiedIsTakenOver) {
   InstanceLock third(folder.paths());
   EXPECT_EQ(third.acquire(), InstanceLock::State::InUse);
   EXPECT_EQ(third.holderPid(), ::getpid());
+}
+
+// Two programs started in the same moment on one folder: exactly one of them gets it.
+TEST(InstanceLock, OfTwoProgramsStartedTogetherOnlyOneHoldsTheFolder) {
+  TempDataFolder folder;
+  pid_t children[2] = {};
+  for (pid_t& child : children) {
+    child = ::fork();
+    if (child == 0) {
+      InstanceLock lock(folder.paths());
+      const InstanceLock::State state = lock.acquire();
+      ::usleep(500'000);  // both stay alive while the other one tries
+      ::_exit(static_cast<int>(state));
+    }
+    ASSERT_GT(child, 0);
+  }
+  QList<int> states;
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    states << WEXITSTATUS(status);
+  }
+  std::sort(states.begin(), states.end());
+  EXPECT_EQ(states, QList<int>({static_cast<int>(InstanceLock::State::Held), static_cast<int>(InstanceLock::State::InUse)}));
 }
