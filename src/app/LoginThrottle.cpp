@@ -1,23 +1,17 @@
 #include "app/LoginThrottle.h"
 
+#include <algorithm>
+
 namespace tubalyx {
 
-int LoginThrottle::secondsToWait() const {
-  if (!retryAt_.isValid()) return 0;
-  const qint64 ms = clock_.now().msecsTo(retryAt_);
-  return ms <= 0 ? 0 : static_cast<int>((ms + 999) / 1000);
+int LoginThrottle::SecondsToWait(int failuresInRow, const QString& lastFailureUtc, const QDateTime& now) {
+  if (!StartsWait(failuresInRow)) return 0;
+  const QDateTime last = QDateTime::fromString(lastFailureUtc, Qt::ISODateWithMs);
+  if (!last.isValid()) return 0;
+  const qint64 ms = std::clamp<qint64>(now.msecsTo(last.addSecs(kWaitSeconds)), 0, kWaitSeconds * 1000);
+  return static_cast<int>((ms + 999) / 1000);
 }
 
-bool LoginThrottle::failed() {
-  ++failuresInRow_;
-  if (failuresInRow_ < kFailuresBeforeWait) return false;
-  retryAt_ = clock_.now().addSecs(kWaitSeconds);
-  return true;
-}
-
-void LoginThrottle::succeeded() {
-  failuresInRow_ = 0;
-  retryAt_ = {};
-}
+QString LoginThrottle::TimeText(const QDateTime& now) { return now.toUTC().toString(Qt::ISODateWithMs); }
 
 }  // namespace tubalyx

@@ -1,31 +1,25 @@
 #pragma once
-// Slows down guessing at the login: after five wrong passwords in a row every further try waits
-// a few seconds. It never locks anyone out for good, so a laboratory working at night is never
-// stopped by a forgotten password typed five times.
+// Slows down guessing at the login: after five wrong passwords in a row under one user name
+// every further try waits a few seconds. The count lives with the user's row, so quitting and
+// starting again buys no fresh tries. It never locks anyone out for good, so a laboratory
+// working at night is never stopped by a forgotten password typed five times.
 #include <QDateTime>
-
-#include "base/Clock.h"
+#include <QString>
 
 namespace tubalyx {
 
-class LoginThrottle {
- public:
+struct LoginThrottle {
   static constexpr int kFailuresBeforeWait = 5;
   static constexpr int kWaitSeconds = 5;
 
-  explicit LoginThrottle(const Clock& clock) : clock_(clock) {}
-
-  // Whole seconds (rounded up) before the next password may be checked; 0 when it may be now.
-  int secondsToWait() const;
-  // A wrong password. True when it starts a wait (the fifth failure in a row and every one after).
-  bool failed();
-  void succeeded();
-  int failuresInRow() const { return failuresInRow_; }
-
- private:
-  const Clock& clock_;
-  int failuresInRow_ = 0;
-  QDateTime retryAt_;
+  // Whole seconds (rounded up) before the next password of a user may be checked, after
+  // `failuresInRow` wrong ones, the last at `lastFailureUtc` (ISO 8601); 0 when it may be now.
+  // A clock set back never makes the wait longer than one wait.
+  static int SecondsToWait(int failuresInRow, const QString& lastFailureUtc, const QDateTime& now);
+  // True when this count of wrong passwords in a row makes the next try wait.
+  static bool StartsWait(int failuresInRow) { return failuresInRow >= kFailuresBeforeWait; }
+  // The time text stored with a wrong password.
+  static QString TimeText(const QDateTime& now);
 };
 
 }  // namespace tubalyx

@@ -4,9 +4,10 @@
 
 namespace tubalyx {
 
-MainSession::MainSession(RunState& state, UserAccounts& accounts, QString dataRoot, QString versionText, LogWriter log)
+MainSession::MainSession(RunState& state, UserAccounts& accounts, QString dataRoot, QString versionText, LogWriter log,
+                         bool readOnly)
     : state_(state), accounts_(accounts), userNames_(accounts.userNames()), dataRoot_(std::move(dataRoot)),
-      versionText_(std::move(versionText)), log_(std::move(log)) {}
+      versionText_(std::move(versionText)), log_(std::move(log)), readOnly_(readOnly) {}
 
 QStringList MainSession::userNames() const { return userNames_; }
 
@@ -31,10 +32,12 @@ bool MainSession::login(const QString& pickedName, const QString& password) {
   controls_.menuUsersEnabled = true;
   controls_.menuImportEnabled = true;
   setMode(state_.workMode);
-  controls_.status = "登陆用户: " + pickedName;
+  controls_.status = "登陆用户: " + pickedName + (readOnly_ ? "（只读）" : "");
   controls_.modeGroupEnabled = true;
   controls_.firstEnabled = true;
   controls_.loginVisible = false;
+  controls_.logViewerEnabled = true;
+  keepReadOnly();
   return true;
 }
 
@@ -60,6 +63,27 @@ void MainSession::setMode(WorkMode mode) {
   controls_.thirdEnabled = true;
   controls_.systemSetupEnabled = true;
   controls_.menuAboutEnabled = true;
+  keepReadOnly();
+}
+
+// What writes stays shut in a read-only program: acquisition, the user window (users and the
+// unit name), the curve import, the clinical analysis (edit, delete, recalculate) and the
+// product analysis (stores results, deletes runs, writes curve files). The product mode's
+// third button opens nothing and stays.
+bool MainSession::mayOpen(WorkWindow which) const {
+  return !readOnly_ || which == WorkWindow::ClinicalReport || which == WorkWindow::None;
+}
+
+void MainSession::keepReadOnly() {
+  if (!readOnly_) return;
+  controls_.firstEnabled = false;
+  controls_.systemSetupEnabled = false;
+  controls_.menuUsersEnabled = false;
+  controls_.menuImportEnabled = false;
+  if (state_.workMode == WorkMode::Clinical)
+    controls_.thirdEnabled = false;
+  else
+    controls_.secondEnabled = false;
 }
 
 void MainSession::setSearchLock(bool locked) {

@@ -25,6 +25,7 @@ struct MainControls {
   bool menuUsersEnabled = false;
   bool menuImportEnabled = false;
   bool menuAboutEnabled = true;
+  bool logViewerEnabled = false;  // the hidden hot spot: the log names patients, so only after login
   bool scanPanelVisible = false;
   QString scanPanelText;
   QString status;
@@ -40,7 +41,10 @@ class MainSession {
  public:
   using LogWriter = std::function<void(const QString& operatorName, const QString& text)>;
 
-  MainSession(RunState& state, UserAccounts& accounts, QString dataRoot, QString versionText, LogWriter log);
+  // `readOnly`: another program holds the data folder; only the windows that store, change
+  // and delete nothing may be opened (the clinical report, the log viewer, the About box).
+  MainSession(RunState& state, UserAccounts& accounts, QString dataRoot, QString versionText, LogWriter log,
+              bool readOnly = false);
 
   const MainControls& controls() const { return controls_; }
   const RunState& state() const { return state_; }
@@ -75,10 +79,15 @@ class MainSession {
   void scanImportChosen();
 
   bool mayClose() const { return !controls_.scanPanelVisible && state_.mainMayClose; }
+  bool readOnly() const { return readOnly_; }
+  // False for a window that writes, in a read-only program (behind the disabled controls, so
+  // no path to such a window opens it).
+  bool mayOpen(WorkWindow which) const;
 
  private:
   void log(const QString& text) const { log_(state_.loginUser, text); }
   void setSearchLock(bool locked);
+  void keepReadOnly();
 
   RunState& state_;
   UserAccounts& accounts_;
@@ -89,6 +98,7 @@ class MainSession {
   LogWriter log_;
   MainControls controls_;
   bool away_ = false;
+  bool readOnly_ = false;
 };
 
 }  // namespace tubalyx

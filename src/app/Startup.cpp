@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "app/ChainLinks.h"
+#include "app/InstanceLock.h"
 #include "clinical/SiteSettingsFile.h"
 #include "base/Prompter.h"
 #include "clinical/FactorCheck.h"
@@ -39,6 +40,32 @@ bool enterDataFolder(const DataPaths& paths, Prompter& prompter) {
   return true;
 }
 
+QString InUseText(const InstanceLock& lock, const DataPaths& paths) {
+  const QString holder = lock.holderPid() > 0
+                             ? QString("计算机 %1 上的进程 %2").arg(lock.holderHost()).arg(lock.holderPid())
+                             : QString("另一个程序");
+  return "数据文件夹 " + QDir::toNativeSeparators(paths.root()) + " 正被" + holder +
+         "使用。\n两个程序同时使用同一数据文件夹会共用检测时间和原始数据文件，造成数据重复或丢失。\n"
+         "选“是”以只读方式继续：只能查看和打印，不能采集、存储、修改或删除数据；选“否”退出。\n"
+         "如确认那个程序已不在运行（例如在另一台计算机上已关闭），可删除锁文件 " +
+         QDir::toNativeSeparators(lock.path()) + " 后重新启动。";
+}
+
+// The folder is taken for this run, or the user chooses between quitting and looking only.
+bool holdDataFolder(const DataPaths& paths, StartupOutcome& out, Prompter& prompter) {
+  out.folderLock = std::make_unique<InstanceLock>(paths);
+  switch (out.folderLock->acquire()) {
+    case InstanceLock::State::Held: return true;
+    case InstanceLock::State::InUse:
+      out.readOnly = prompter.question(InUseText(*out.folderLock, paths));
+      return out.readOnly;
+    case InstanceLock::State::Failed: break;
+  }
+  prompter.error("无法建立锁文件 " + QDir::toNativeSeparators(out.folderLock->path()) + "（" +
+                 out.folderLock->error() + "），无法确认是否有其他程序正在使用该数据文件夹。请检查该文件夹的权限后重新启动软件。");
+  return false;
+}
+
 bool openLogs(const DataPaths& paths, StartupOutcome& out, Prompter& prompter) {
   out.log = OpenOperationLog(paths.logDatabase(), prompter);
   if (out.log) InstallOperationLog(out.log.get());
@@ -48,7 +75,7 @@ bool openLogs(const DataPaths& paths, StartupOutcome& out, Prompter& prompter) {
 bool openResults(const DataPaths& paths, StartupOutcome& out, Prompter& prompter) {
   try {
     out.database = std::make_unique<ResultsDatabase>(paths);
-    const StartupReport report = out.database->start();
+    const StartupReport report = out.database->start(out.readOnly);
     if (!report.compactionError.isEmpty()) AppendErrorLine("数据库压缩失败：" + report.compactionError);
   } catch (const std::exception& e) {
     out.database.reset();
@@ -98,17 +125,19 @@ void TellStartupDone(const DataPaths& paths, Prompter& prompter) {
 
 StartupOutcome RunStartup(const DataPaths& paths, Prompter& prompter) {
   StartupOutcome out;
-  if (!enterDataFolder(paths, prompter) || !openLogs(paths, out, prompter) || !openResults(paths, out, prompter))
+  if (!enterDataFolder(paths, prompter) || !holdDataFolder(paths, out, prompter) || !openLogs(paths, out, prompter) ||
+      !openResults(paths, out, prompter))
     return out;
   CheckAndLinkChains(*out.log, out.database->db(), prompter);
   ReadSiteSettings(out.settings, paths.settingsFile());
   TellRefusedFactors(out.settings, paths.settingsFile(), prompter, kFactorsHoldBackResults);
   out.printScales.read(paths.printScaleFile());
   TellStartupDone(paths, prompter);
+  out.ok = true;
+  if (out.readOnly) return out;  // storing and importing are the holding program's work
   OfferUnstoredRecords(out.database->db(), paths, prompter, SystemClock::instance());
   if (!FolderIsEmpty(paths.curveDropFolder()))
     out.importWaitingCurves = prompter.question("发现有新曲线可以导入，是否需要导入？");
-  out.ok = true;
   return out;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Program start before the main window is shown: working folder, operation log, results
 // database (creation, compaction, upgrades), site settings, folders, and the question
-// about curve files waiting in the drop folder.
+// about curve files waiting in the drop folder. A data folder already in use by another
+// program is said so, and the user quits or goes on read-only.
 #include <QList>
 #include <memory>
 
@@ -11,6 +12,7 @@
 
 namespace tubalyx {
 
+class InstanceLock;
 class OperationLog;
 class Prompter;
 class ResultsDatabase;
@@ -26,6 +28,11 @@ struct StartupOutcome {
   SiteSettings settings;
   PrintScales printScales;
   bool importWaitingCurves = false;  // Yes to the drop-folder question
+  // The data folder is held by this program for the whole run (released with the outcome).
+  std::unique_ptr<InstanceLock> folderLock;
+  // Another program holds the data folder and the user chose to go on: this one only looks
+  // (no acquisition, storing, editing or deleting), and leaves the start-up work to the holder.
+  bool readOnly = false;
 };
 
 StartupOutcome RunStartup(const DataPaths& paths, Prompter& prompter);

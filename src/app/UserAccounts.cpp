@@ -1,8 +1,10 @@
 #include "app/UserAccounts.h"
 
+#include <algorithm>
 #include <exception>
 
-#include "app/PasswordHash.h"
+#include "db/PasswordHash.h"
+#include "app/LoginThrottle.h"
 #include "app/UserTextRules.h"
 #include "db/UserTable.h"
 
@@ -26,6 +28,12 @@ QString Guarded(Action action) {
   }
 }
 
+QList<qint64> IdsOf(const QList<UserRow>& rows) {
+  QList<qint64> ids;
+  for (const UserRow& row : rows) ids.append(row.id);
+  return ids;
+}
+
 const UserRow* FindRow(const QList<UserRow>& rows, qint64 id) {
   for (const UserRow& row : rows)
     if (row.id == id) return &row;
@@ -41,7 +49,7 @@ int AdministratorCount(const QList<UserRow>& rows) {
 }  // namespace
 
 UserAccounts::UserAccounts(Database& db, const Clock& clock, LogWriter log)
-    : db_(db), log_(std::move(log)), throttle_(clock) {}
+    : db_(db), clock_(clock), log_(std::move(log)) {}
 
 QList<UserRow> UserAccounts::rows() const { return LoadUsers(db_); }
 
@@ -57,31 +65,62 @@ QStringList UserAccounts::userNames() const {
   return names;
 }
 
+// Rows whose name is exactly the picked one: the look-alike name of another user (ＴＥＶＯ beside
+// TEVO) is another account and never reaches this one.
+QList<UserRow> UserAccounts::rowsNamed(const QString& name) const {
+  QList<UserRow> named;
+  for (const UserRow& row : rows())
+    if (row.name.trimmed() == name) named.append(row);
+  return named;
+}
+
 LoginOutcome UserAccounts::login(const QString& pickedName, const QString& typedPassword) {
-  if (const int wait = throttle_.secondsToWait(); wait > 0)
-    return {false, {}, QString("连续多次密码错误，请等待%1秒后再试！").arg(wait)};
   const QString name = pickedName.trimmed();
   const QString typed = typedPassword.trimmed();
   LoginOutcome outcome;
   outcome.refusal = Guarded([&]() -> QString {
-    for (const UserRow& row : rows()) {
-      if (row.name.trimmed() != name || !PasswordMatches(row.password, typed)) continue;
+    const QList<UserRow> named = rowsNamed(name);
+    if (const int wait = secondsToWait(named); wait > 0)
+      return QString("连续多次密码错误，请等待%1秒后再试！").arg(wait);
+    for (const UserRow& row : named) {
+      if (!PasswordMatches(row.password, typed)) continue;
       if (!IsPasswordHash(row.password)) upgradeClearPassword(row, typed);
-      throttle_.succeeded();
+      forgetFailures(named);
       loggedIn_ = {row.id, row.name.trimmed(), row.isAdmin};
       outcome.accepted = true;
       outcome.user = loggedIn_;
       return {};
     }
-    return failedLogin();
+    return failedLogin(name, named);
   });
   return outcome;
 }
 
-QString UserAccounts::failedLogin() {
-  if (throttle_.failed())
-    log(QString("连续%1次密码错误，登录等待%2秒！").arg(throttle_.failuresInRow()).arg(LoginThrottle::kWaitSeconds));
+// Rows sharing a name (older files allow it) share one count: the longest run decides.
+int UserAccounts::secondsToWait(const QList<UserRow>& named) const {
+  int wait = 0;
+  for (const UserRow& row : named)
+    wait = std::max(wait, LoginThrottle::SecondsToWait(row.failedLogins, row.lastFailedLogin, clock_.now()));
+  return wait;
+}
+
+QString UserAccounts::failedLogin(const QString& name, const QList<UserRow>& named) {
+  if (named.isEmpty()) return "密码错误！";  // no such user: nothing to count against
+  RecordFailedLogin(db_, IdsOf(named), LoginThrottle::TimeText(clock_.now()));
+  int inRow = 0;
+  for (const UserRow& row : named) inRow = std::max(inRow, row.failedLogins + 1);
+  if (LoginThrottle::StartsWait(inRow))
+    log(QString("用户%1连续%2次密码错误，登录等待%3秒！").arg(name).arg(inRow).arg(LoginThrottle::kWaitSeconds));
   return "密码错误！";
+}
+
+// The login stands even when the count cannot be cleared now; it is cleared at a later login.
+void UserAccounts::forgetFailures(const QList<UserRow>& named) {
+  try {
+    ClearFailedLogins(db_, IdsOf(named));
+  } catch (const std::exception& e) {
+    log_(named.value(0).name.trimmed(), "密码错误次数未能清除：" + QString::fromUtf8(e.what()));
+  }
 }
 
 // The password was right, so the login stands even when the hash cannot be written now: the
@@ -100,8 +139,13 @@ QString UserAccounts::create(const QString& name, const QString& password, bool 
   if (QString problem = UserNameProblem(cleanName); !problem.isEmpty()) return problem;
   if (QString problem = PasswordProblem(cleanPassword); !problem.isEmpty()) return problem;
   return Guarded([&]() -> QString {
-    for (const UserRow& row : rows())
-      if (row.name.trimmed() == cleanName) return "与已有用户同名，不能建立！";
+    const QString key = UserNameKey(cleanName);
+    for (const UserRow& row : rows()) {
+      const QString existing = row.name.trimmed();
+      if (existing == cleanName) return "与已有用户同名，不能建立！";
+      if (UserNameKey(existing) == key)
+        return "与已有用户“" + existing + "”仅有全角半角或大小写之分，容易混淆，不能建立！";
+    }
     AddUser(db_, cleanName, HashPassword(cleanPassword), isAdmin);
     log("建立新用户：" + cleanName);
     return {};

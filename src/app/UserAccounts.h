@@ -1,13 +1,12 @@
 #pragma once
 // The users and their rights: the login check (hashed passwords, clear ones from older files
-// upgraded at their first successful login, a wait after repeated failures), and what
-// administrators and users may change. Passwords are never kept in memory beyond one call.
+// upgraded at their first successful login, a wait after repeated failures counted per user in
+// the database), and what administrators and users may change. Passwords are never kept in memory beyond one call.
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
-#include "app/LoginThrottle.h"
 #include "base/Clock.h"
 
 namespace tubalyx {
@@ -37,12 +36,13 @@ class UserAccounts {
   QList<UserEntry> users() const;
   QStringList userNames() const;
 
-  // The picked name and typed password, both trimmed, against the rows in table order: the
-  // first row whose name and password match wins.
+  // The picked name and typed password, both trimmed, against the rows of exactly that name in
+  // table order: the first row whose password matches wins.
   LoginOutcome login(const QString& pickedName, const QString& typedPassword);
   const UserEntry& loggedIn() const { return loggedIn_; }
 
-  // Administrator page. Each returns the message to show, or an empty text when done.
+  // Administrator page. Each returns the message to show, or an empty text when done. A new
+  // name may not look like an existing one (same UserNameKey).
   QString create(const QString& name, const QString& password, bool isAdmin);
   QString remove(qint64 id);
   // Why this row may not be deleted (empty: it may), so no question is asked for a refused delete.
@@ -58,13 +58,16 @@ class UserAccounts {
 
  private:
   QList<UserRow> rows() const;
+  QList<UserRow> rowsNamed(const QString& name) const;
+  int secondsToWait(const QList<UserRow>& named) const;
   void upgradeClearPassword(const UserRow& row, const QString& password);
-  QString failedLogin();
+  void forgetFailures(const QList<UserRow>& named);
+  QString failedLogin(const QString& name, const QList<UserRow>& named);
   void log(const QString& text) const { log_(loggedIn_.name, text); }
 
   Database& db_;
+  const Clock& clock_;
   LogWriter log_;
-  LoginThrottle throttle_;
   UserEntry loggedIn_;
 };
 

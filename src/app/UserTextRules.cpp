@@ -40,6 +40,13 @@ QString UserNameProblem(const QString& name) {
   return {};
 }
 
+QString UserNameKey(const QString& name) {
+  // Folding can leave text that is not in compatibility form again, hence the second pass.
+  return name.normalized(QString::NormalizationForm_KC)
+      .toCaseFolded()
+      .normalized(QString::NormalizationForm_KC);
+}
+
 QString PasswordProblem(const QString& password) {
   if (password.isEmpty()) return "密码不能为空！";
   if (HasInvisibleCharacters(password)) return "密码不能含有控制字符！";

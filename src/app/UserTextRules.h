@@ -12,6 +12,10 @@ QString RemoveBlanks(const QString& text);
 // A user name lands in the operation log, the picker and every stored record's operator field,
 // so it must be one visible line that the GBK files can hold, short enough for the log column.
 QString UserNameProblem(const QString& name);
+// What two user names are compared by: their compatibility form (full-width "ＴＥＶＯ" and
+// "TEVO", "Ⅸ" and "IX" are one) without letter case. Names with the same key look alike in the
+// picker and the log, so a new name may not share the key of an existing one.
+QString UserNameKey(const QString& name);
 // Any printable text; it is only ever hashed, never written out.
 QString PasswordProblem(const QString& password);
 // The unit name is one line of the GBK site-settings file and is printed on reports.

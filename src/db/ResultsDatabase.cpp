@@ -8,6 +8,7 @@
 
 #include "base/FileModes.h"
 
+#include "db/PasswordHash.h"
 #include "db/ResultsSchema.h"
 #include "db/ResultsUpgrades.h"
 #include "db/UserTable.h"
@@ -20,22 +21,33 @@ constexpr const char* kDefaultUser = "TEVO";
 constexpr int kOpenBusyTimeoutMs = 2000;
 constexpr qint64 kCompactFreeShare = 10;  // compact when at least 1/10 of the pages are free
 
-void createSchema(Database& db) {
+// The default administrator's password is a hash from the first byte of the file: the
+// well-known default must not sit readable in a copied database until somebody logs in.
+void createSchema(Database& db, const QString& defaultUserHash) {
   Transaction transaction(db);
   for (const TableDef& table : ResultsTables()) db.exec(table.createStatement(table.name, false));
-  AddUser(db, kDefaultUser, ResultsDatabase::defaultAdminPassword(), true);
+  AddUser(db, kDefaultUser, defaultUserHash, true);
   transaction.commit();
+}
+
+QString defaultUserHash(const QString& path) {
+  try {
+    return HashPassword(ResultsDatabase::defaultAdminPassword());
+  } catch (const std::runtime_error& e) {
+    throw DatabaseOpenError(path, "无法建立数据库：" + QString::fromUtf8(e.what()));
+  }
 }
 
 // Built beside the final name and renamed into place, so a crash never leaves a half-made
 // database that the next start would refuse.
 void createDatabaseFile(const QString& path) {
+  const QString hash = defaultUserHash(path);
   const QString building = path + ".new";
   QFile::remove(building);
   try {
     CreateOwnerOnlyFile(building);  // patient data: owner-only from the first byte
     Database db(building, Database::Mode::ReadWriteCreate);
-    createSchema(db);
+    createSchema(db, hash);
   } catch (const SqliteError& e) {
     QFile::remove(building);
     throw DatabaseOpenError(path, "无法建立数据库：" + e.text());
@@ -142,16 +154,18 @@ ResultsDatabase::~ResultsDatabase() = default;
 
 QString ResultsDatabase::defaultAdminPassword() { return QStringLiteral("rqzb5817"); }
 
-StartupReport ResultsDatabase::start() {
+StartupReport ResultsDatabase::start(bool sharedWithRunningProgram) {
   StartupReport report;
   const QString path = paths_.resultsDatabase();
   if (!QFileInfo::exists(path)) {
+    if (sharedWithRunningProgram)
+      throw DatabaseOpenError(path, "使用该数据文件夹的另一个程序尚未建立数据库，请稍后重新启动软件");
     QDir().mkpath(paths_.databaseFolder());
     createDatabaseFile(path);
     report.created = true;
   }
   db_ = openExisting(path);
-  report.compacted = compact(&report.compactionError);
+  if (!sharedWithRunningProgram) report.compacted = compact(&report.compactionError);
   report.upgradeSteps = upgrade();
   return report;
 }

@@ -33,8 +33,9 @@ class ResultsDatabase {
 
   // Creates the file when missing, compacts it when worth it and runs the upgrades. Throws DatabaseOpenError
   // (file untouched) when an existing file cannot be used, or when an upgrade fails (the file
-  // keeps its previous layout and rows).
-  StartupReport start();
+  // keeps its previous layout and rows). `sharedWithRunningProgram`: another program holds the
+  // data folder, so the file is neither created (that program is making it) nor compacted.
+  StartupReport start(bool sharedWithRunningProgram = false);
   // The open connection; valid after start().
   Database& db();
 

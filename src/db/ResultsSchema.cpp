@@ -53,8 +53,10 @@ QList<TableDef> buildTables() {
   testHead.append({"DataFilePath", Kind::RequiredText});
   testHead.append({"Test_ID", Kind::Key});
 
-  const QList<ColumnDef> users = {{"UserName", Kind::Text}, {"PassWord", Kind::Text}, {"Rights", Kind::YesNo},
-                                  {"ID", Kind::Key}};
+  // FailedLogins and LastFailedLogin (UTC, ISO 8601) keep the login back-off across restarts.
+  const QList<ColumnDef> users = {{"UserName", Kind::Text},     {"PassWord", Kind::Text},
+                                  {"Rights", Kind::YesNo},      {"ID", Kind::Key},
+                                  {"FailedLogins", Kind::Count}, {"LastFailedLogin", Kind::Text}};
 
   return {table("CliniExamList", clini),      table("CliniExamStd", std),       table("InstruReportData", reportData),
           table("InstruReportHead", reportHead), table("TestDataList", testData), table("TestHeadList", testHead),
@@ -67,7 +69,8 @@ QString ColumnDef::declaration() const {
   // Texts default to '' so rows written without a column, and rows older than an added
   // column, read and compare as empty rather than NULL.
   static const char* const kTypes[] = {"TEXT DEFAULT ''", "TEXT NOT NULL DEFAULT ''", "INTEGER",
-                                       "INTEGER CONSTRAINT PK_TVIPLevel26 PRIMARY KEY AUTOINCREMENT"};
+                                       "INTEGER CONSTRAINT PK_TVIPLevel26 PRIMARY KEY AUTOINCREMENT",
+                                       "INTEGER NOT NULL DEFAULT 0"};
   return quoteName(name) + " " + kTypes[static_cast<int>(kind)];
 }
 

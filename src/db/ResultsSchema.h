@@ -1,7 +1,8 @@
 #pragma once
 // The current layout of the results database: seven tables, their columns in order, and how
 // each column is declared in SQLite. Every non-key value is text (declared TEXT, so "007"
-// stays "007", default ''); the only yes/no column, UserList.Rights, is an INTEGER 0/1.
+// stays "007", default ''); the only yes/no column, UserList.Rights, is an INTEGER 0/1, and
+// the only count, UserList.FailedLogins, an INTEGER that starts at 0.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,7 +10,7 @@
 namespace tubalyx {
 
 struct ColumnDef {
-  enum class Kind { Text, RequiredText, YesNo, Key };
+  enum class Kind { Text, RequiredText, YesNo, Key, Count };
   QString name;
   Kind kind = Kind::Text;
   bool addedByUpgrade = false;  // not in the creation statement (InstruReportData.D_Type)

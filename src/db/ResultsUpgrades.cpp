@@ -40,7 +40,8 @@ Kind kindOf(const TableDef& def, const QString& column) {
 bool columnConforms(const StoredColumn& stored, Kind kind) {
   switch (kind) {
     case Kind::Key: return stored.primaryKey && stored.type == "INTEGER";
-    case Kind::YesNo: return true;
+    case Kind::YesNo:
+    case Kind::Count: return true;
     case Kind::RequiredText: return hasTextAffinity(stored.type) && stored.notNull;
     case Kind::Text: return hasTextAffinity(stored.type);
   }
@@ -78,6 +79,8 @@ const QList<AddStep>& addSteps() {
       {"TestHeadList", "DataFilePath", {"DataFilePath"}, {}},
       // Rows stored before it read as measured without loss (an older note stays in 样本状态).
       {"CliniExamList", "读数缺失", {"读数缺失"}, {}},
+      // Users of older files start with no wrong passwords counted.
+      {"UserList", "FailedLogins", {"FailedLogins", "LastFailedLogin"}, {}},
   };
   return steps;
 }

@@ -4,12 +4,13 @@ namespace tubalyx {
 
 QList<UserRow> LoadUsers(Database& db) {
   QList<UserRow> users;
-  Statement rows = db.prepare("SELECT ID, UserName, PassWord, Rights FROM UserList ORDER BY ID");
+  Statement rows =
+      db.prepare("SELECT ID, UserName, PassWord, Rights, FailedLogins, LastFailedLogin FROM UserList ORDER BY ID");
   while (rows.step()) {
     // Rights written by older tools may be a text ("True"/"-1"); anything not false-like is true.
     const QString rights = rows.text(3).trimmed().toLower();
     const bool isAdmin = !(rights.isEmpty() || rights == "0" || rights == "false");
-    users.append({rows.int64(0), rows.text(1), rows.text(2), isAdmin});
+    users.append({rows.int64(0), rows.text(1), rows.text(2), isAdmin, static_cast<int>(rows.int64(4)), rows.text(5)});
   }
   return users;
 }
@@ -30,5 +31,21 @@ bool ChangeUser(Database& db, qint64 id, const std::optional<QString>& password,
 }
 
 bool DeleteUser(Database& db, qint64 id) { return db.run("DELETE FROM UserList WHERE ID = ?1", {id}) > 0; }
+
+// Counted in SQL, so two programs failing at the same moment both count.
+void RecordFailedLogin(Database& db, const QList<qint64>& ids, const QString& whenUtc) {
+  Transaction transaction(db);
+  for (const qint64 id : ids)
+    db.run("UPDATE UserList SET FailedLogins = COALESCE(FailedLogins, 0) + 1, LastFailedLogin = ?1 WHERE ID = ?2",
+           {whenUtc, id});
+  transaction.commit();
+}
+
+void ClearFailedLogins(Database& db, const QList<qint64>& ids) {
+  Transaction transaction(db);
+  for (const qint64 id : ids)
+    db.run("UPDATE UserList SET FailedLogins = 0, LastFailedLogin = '' WHERE ID = ?1 AND FailedLogins <> 0", {id});
+  transaction.commit();
+}
 
 }  // namespace tubalyx

@@ -14,6 +14,8 @@ struct UserRow {
   QString name;        // UserName
   QString password;    // PassWord (hash, or clear in older files)
   bool isAdmin = false;  // Rights
+  int failedLogins = 0;  // FailedLogins: wrong passwords in a row under this name
+  QString lastFailedLogin;  // LastFailedLogin: UTC time of the last one (ISO 8601), or empty
 };
 
 // Every user in table order (ID order).
@@ -26,5 +28,9 @@ bool ChangeUserPassword(Database& db, qint64 id, const QString& password);
 // no such row exists.
 bool ChangeUser(Database& db, qint64 id, const std::optional<QString>& password, bool isAdmin);
 bool DeleteUser(Database& db, qint64 id);
+// One more wrong password for each of these rows, at `whenUtc` (ISO 8601).
+void RecordFailedLogin(Database& db, const QList<qint64>& ids, const QString& whenUtc);
+// A right password: the rows' counts start again.
+void ClearFailedLogins(Database& db, const QList<qint64>& ids);
 
 }  // namespace tubalyx

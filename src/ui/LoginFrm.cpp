@@ -56,8 +56,9 @@ TLoginFrm::TLoginFrm(DataPaths paths, StartupOutcome startup, Prompter& prompter
   });
   const auto logEntry = [](const QString& op, const QString& text) { AddLogEntry(op, text); };
   accounts_ = std::make_unique<UserAccounts>(startup_.database->db(), SystemClock::instance(), logEntry);
-  session_ = std::make_unique<MainSession>(state_, *accounts_, paths_.root(), FileVersionText(), logEntry);
-  setWindowTitle("Tubalyx(Tubalyx)检测系统");
+  session_ = std::make_unique<MainSession>(state_, *accounts_, paths_.root(), FileVersionText(), logEntry,
+                                           startup_.readOnly);
+  setWindowTitle(QString("Tubalyx(Tubalyx)检测系统") + (startup_.readOnly ? "（只读）" : ""));
   setFixedSize(678, 432);
   buildMenus();
   buildControls();
@@ -173,6 +174,7 @@ void TLoginFrm::chooseMode(WorkMode mode) {
 }
 
 void TLoginFrm::openWorkWindow(WorkWindow which) {
+  if (!session_->mayOpen(which)) return;
   switch (which) {
     case WorkWindow::ClinicalAcquisition: {
       TCliniExamFrm1 window(startup_.database->db(), paths_, state_, startup_.settings, prompter_, serial_, this);
@@ -205,6 +207,7 @@ void TLoginFrm::openWorkWindow(WorkWindow which) {
 }
 
 void TLoginFrm::firstWorkButton() {
+  if (!session_->controls().firstEnabled) return;
   pendingAcquisition_ = session_->startAcquisition();
   applyControls();
   search_.start();
@@ -235,6 +238,10 @@ void TLoginFrm::thirdWorkButton() {
 }
 
 void TLoginFrm::openLogViewer() {
+  if (!session_->controls().logViewerEnabled) {
+    prompter_.information("请先登录，登录后才能查看操作日志。");
+    return;
+  }
   TCULog viewer(*startup_.log, this);
   viewer.exec();
 }
@@ -245,6 +252,7 @@ void TLoginFrm::openAbout() {
 }
 
 void TLoginFrm::openUserSetup() {
+  if (session_->readOnly()) return;
   TUserSetupFrm window(*accounts_, state_, startup_.settings, paths_.settingsFile(), prompter_, this);
   window.exec();
 }
@@ -261,6 +269,7 @@ void TLoginFrm::scanImport() {
 
 // New curves and factors take effect at the next start, so a stored set ends the program.
 void TLoginFrm::openCurveImport() {
+  if (session_->readOnly()) return;
   TIM_STD window(startup_.database->db(), paths_, state_, startup_.settings, prompter_, this);
   window.exec();
   if (window.restartRequired()) close();
@@ -293,7 +302,9 @@ void TLoginFrm::closeEvent(QCloseEvent* event) {
   }
   serial_.close();
   QString error;
-  if (startup_.database && !startup_.database->copyForExit(&error))
+  // A read-only program leaves the exit copy to the program that writes the database: a copy
+  // taken while the other one stores could be torn, and would replace a good one.
+  if (startup_.database && !startup_.readOnly && !startup_.database->copyForExit(&error))
     prompter_.warning("数据库备份到 " + paths_.exitCopy() + " 失败：" + error);
   prompter_.information("退出检测系统!" + QString(20, ' '));
   event->accept();

@@ -126,3 +126,40 @@ TEST_F(MainSessionTest, EachAcquisitionGivesBackItsOwnControlsWhenItsWindowClose
     EXPECT_TRUE(fresh.mayClose());
   }
 }
+
+// The operation log names patients: the hot spot opens it only once somebody has logged in.
+TEST_F(MainSessionTest, TheLogViewerIsOpenOnlyAfterALogin) {
+  EXPECT_FALSE(session.controls().logViewerEnabled);
+  EXPECT_FALSE(session.login("TEVO", "wrong"));
+  EXPECT_FALSE(session.controls().logViewerEnabled);
+  ASSERT_TRUE(session.login("TEVO", "abcd1234"));
+  EXPECT_TRUE(session.controls().logViewerEnabled);
+}
+
+// A program that only looks (another one holds the data folder) opens nothing that acquires,
+// stores, edits or deletes, in either mode, and says so beside the user's name.
+TEST_F(MainSessionTest, AReadOnlyProgramOffersOnlyWindowsThatWriteNothing) {
+  RunState run;
+  MainSession looking{run, accounts, "/data", "3.0.0.10", [](const QString&, const QString&) {}, true};
+  ASSERT_TRUE(looking.login("TEVO", "abcd1234"));
+  EXPECT_EQ(looking.controls().status, "登陆用户: TEVO（只读）");
+  EXPECT_TRUE(looking.controls().logViewerEnabled);
+  const struct {
+    WorkMode mode;
+    bool second, third;
+  } cases[] = {{WorkMode::Clinical, true, false}, {WorkMode::Product, false, true}, {WorkMode::Clinical, true, false}};
+  for (const auto& c : cases) {
+    looking.setMode(c.mode);
+    const MainControls& shown = looking.controls();
+    EXPECT_FALSE(shown.firstEnabled);
+    EXPECT_FALSE(shown.menuUsersEnabled || shown.systemSetupEnabled || shown.menuImportEnabled);
+    EXPECT_EQ(shown.secondEnabled, c.second);
+    EXPECT_EQ(shown.thirdEnabled, c.third);
+    EXPECT_TRUE(shown.menuAboutEnabled && shown.modeGroupEnabled && shown.exitEnabled);
+  }
+  EXPECT_TRUE(looking.mayOpen(WorkWindow::ClinicalReport));
+  for (const WorkWindow writes : {WorkWindow::ClinicalAcquisition, WorkWindow::ProductAcquisition,
+                                  WorkWindow::ClinicalAnalysis, WorkWindow::ProductAnalysis})
+    EXPECT_FALSE(looking.mayOpen(writes));
+  EXPECT_TRUE(session.mayOpen(WorkWindow::ClinicalAnalysis));
+}

@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "TempDataFolder.h"
 #include "base/NarrowText.h"
+#include "app/InstanceLock.h"
 #include "app/Startup.h"
 #include "base/Prompter.h"
 #include "clinical/RawDataFile.h"
@@ -143,6 +145,40 @@ TEST_F(StartupFilesTest, TheCompletionMessageComesOnlyWhenEveryDataFolderIsThere
   ASSERT_EQ(prompter.asked().size(), 1);
   EXPECT_EQ(prompter.asked()[0].kind, "error");
   EXPECT_TRUE(prompter.asked()[0].text.contains(folder.paths().productDataFolder()));
+}
+
+// A second program on a folder in use is told who holds it and may only look: no start-up
+// storing of waiting records, no curve import question; answering No ends it.
+TEST_F(StartupFilesTest, ASecondProgramOnAFolderInUseIsToldAndMayOnlyLook) {
+  { ASSERT_TRUE(RunStartup(folder.paths(), prompter).ok); }
+  RawDataFile raw(folder.paths(), "2017-05-12", "08:30:15");
+  QStringList record(24, "");
+  record[0] = "张三";
+  record[11] = "2017-05-12_08:30:15";
+  record[14] = "5";
+  ASSERT_TRUE(raw.append(record));
+  QFile waitingCurve(folder.paths().curveDropFolder() + "/LPS.txt");
+  ASSERT_TRUE(waitingCurve.open(QIODevice::WriteOnly));
+  waitingCurve.close();
+
+  InstanceLock holder(folder.paths());
+  ASSERT_EQ(holder.acquire(), InstanceLock::State::Held);
+  prompter.clear();
+  EXPECT_FALSE(RunStartup(folder.paths(), prompter).ok);
+  ASSERT_EQ(prompter.asked().size(), 1);
+  EXPECT_EQ(prompter.asked()[0].kind, "question");
+  EXPECT_TRUE(prompter.asked()[0].text.contains(QString("进程 %1").arg(::getpid())));
+  EXPECT_TRUE(prompter.asked()[0].text.contains("只读"));
+
+  prompter.clear();
+  prompter.answerQuestions({true, true, true});
+  StartupOutcome looking = RunStartup(folder.paths(), prompter);
+  ASSERT_TRUE(looking.ok);
+  EXPECT_TRUE(looking.readOnly);
+  EXPECT_FALSE(looking.importWaitingCurves);
+  EXPECT_EQ(prompter.texts().size(), 2);  // the in-use question and "数据初始化完成..."
+  EXPECT_TRUE(prompter.wasTold("数据初始化完成..."));
+  EXPECT_TRUE(LoadCliniExamList(looking.database->db()).isEmpty());
 }
 
 }  // namespace

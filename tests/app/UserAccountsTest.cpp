@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "UserFixture.h"
-#include "app/PasswordHash.h"
+#include "db/PasswordHash.h"
 
 using namespace tubalyx;
 
@@ -13,8 +15,17 @@ class UserAccountsTest : public UserFixture {
 };
 }  // namespace
 
+// A new file never holds the well-known default password readable, not even before the first login.
+TEST_F(UserAccountsTest, ANewDatabaseHoldsTheDefaultPasswordOnlyAsAHash) {
+  EXPECT_TRUE(IsPasswordHash(row(0).password));
+  QFile file(folder.paths().resultsDatabase());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(file.readAll().contains(defaultPassword.toUtf8()));
+  EXPECT_TRUE(accounts.login("TEVO", defaultPassword).accepted);
+}
+
 TEST_F(UserAccountsTest, AClearPasswordIsCheckedOnceAndRewrittenAsASaltedHashAtThatLogin) {
-  ASSERT_EQ(row(0).password, defaultPassword);  // a new file, like an older one, starts in clear
+  ASSERT_TRUE(ChangeUserPassword(db(), row(0).id, defaultPassword));  // as an older file holds it
   EXPECT_FALSE(accounts.login("TEVO", defaultPassword.toUpper()).accepted);
   EXPECT_EQ(row(0).password, defaultPassword);  // a refused login changes nothing
 
@@ -98,7 +109,7 @@ TEST_F(UserAccountsTest, FiveWrongPasswordsInARowMakeTheNextTryWaitAFewSecondsBu
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(accounts.login("TEVO", "guess").refusal, "密码错误！");
   EXPECT_TRUE(logged.isEmpty());
   EXPECT_EQ(accounts.login("TEVO", "guess").refusal, "密码错误！");
-  EXPECT_EQ(logTexts(), QStringList({"连续5次密码错误，登录等待5秒！"}));
+  EXPECT_EQ(logTexts(), QStringList({"用户TEVO连续5次密码错误，登录等待5秒！"}));
 
   // Even the right password is not looked at during the wait.
   EXPECT_EQ(accounts.login("TEVO", defaultPassword).refusal, "连续多次密码错误，请等待5秒后再试！");
@@ -106,7 +117,7 @@ TEST_F(UserAccountsTest, FiveWrongPasswordsInARowMakeTheNextTryWaitAFewSecondsBu
   EXPECT_EQ(accounts.login("TEVO", defaultPassword).refusal, "连续多次密码错误，请等待1秒后再试！");
   clock.advanceMs(500);
   EXPECT_EQ(accounts.login("TEVO", "guess").refusal, "密码错误！");  // the sixth: another wait
-  EXPECT_EQ(logTexts().last(), "连续6次密码错误，登录等待5秒！");
+  EXPECT_EQ(logTexts().last(), "用户TEVO连续6次密码错误，登录等待5秒！");
   clock.advanceMs(5000);
   EXPECT_TRUE(accounts.login("TEVO", defaultPassword).accepted);
 
@@ -151,4 +162,65 @@ TEST_F(UserAccountsTest, ModifyChangesOnlyThePasswordAndTheRightHasItsOwnAction)
   EXPECT_EQ(row(1).password, password);
   EXPECT_TRUE(logTexts().contains("修改用户密码：nurse"));
   EXPECT_TRUE(logTexts().contains("修改用户权限：nurse（有__可开新用户）"));
+}
+
+// The count is the user's and is kept in the database: quitting and starting again gives no
+// fresh tries, and one user's guesses do not slow down another.
+TEST_F(UserAccountsTest, TheWrongPasswordCountOutlivesARestartAndBelongsToItsUser) {
+  ASSERT_EQ(accounts.create("nurse", "pw", false), "");
+  for (int i = 1; i <= 5; ++i) ASSERT_EQ(accounts.login("TEVO", "guess").refusal, "密码错误！");
+  EXPECT_TRUE(accounts.login("nurse", "pw").accepted);
+
+  clock.advanceMs(60'000);  // the program was quit and started again meanwhile
+  UserAccounts restarted(db(), clock, [this](const QString& op, const QString& text) { logged.push_back({op, text}); });
+  EXPECT_EQ(restarted.login("TEVO", "guess").refusal, "密码错误！");
+  EXPECT_EQ(logTexts().last(), "用户TEVO连续6次密码错误，登录等待5秒！");
+  EXPECT_EQ(restarted.login("TEVO", defaultPassword).refusal, "连续多次密码错误，请等待5秒后再试！");
+  EXPECT_TRUE(restarted.login("nurse", "pw").accepted);
+
+  // A clock set back does not stretch the wait.
+  clock.advanceMs(-3'600'000);
+  EXPECT_EQ(restarted.login("TEVO", defaultPassword).refusal, "连续多次密码错误，请等待5秒后再试！");
+  clock.advanceMs(3'600'000 + 5'000);
+  EXPECT_TRUE(restarted.login("TEVO", defaultPassword).accepted);
+  EXPECT_EQ(row(0).failedLogins, 0);
+}
+
+// Names are compared in their compatibility form without letter case: a name that only looks
+// different from an existing one is refused.
+TEST_F(UserAccountsTest, ANameThatLooksLikeAnExistingOneIsRefused) {
+  ASSERT_EQ(accounts.create("Ⅸ组", "pw", false), "");
+  const struct {
+    QString name;
+    QString lookAlikeOf;  // empty: a name of its own
+  } cases[] = {
+      {"ＴＥＶＯ", "TEVO"}, {"tevo", "TEVO"}, {"ｔｅｖｏ", "TEVO"}, {"ＴＥvo", "TEVO"},
+      {"IX组", "Ⅸ组"},     {"TEV0", ""},     {"TEVO2", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    const QString refusal = accounts.create(c.name, "pw", false);
+    if (c.lookAlikeOf.isEmpty()) {
+      EXPECT_EQ(refusal, "");
+      continue;
+    }
+    EXPECT_EQ(refusal, "与已有用户“" + c.lookAlikeOf + "”仅有全角半角或大小写之分，容易混淆，不能建立！");
+    EXPECT_FALSE(names().contains(c.name));
+  }
+}
+
+// Look-alike names stored by an older release stay separate accounts: the full-width name with
+// the other's password gets in nowhere, and its wrong tries do not slow the other down.
+TEST_F(UserAccountsTest, ALookAlikeNameNeverReachesTheOtherUsersAccount) {
+  AddUser(db(), "ＴＥＶＯ", HashPassword("own"), false);
+  for (int i = 1; i <= 5; ++i) EXPECT_FALSE(accounts.login("ＴＥＶＯ", defaultPassword).accepted);
+  EXPECT_EQ(row(0).failedLogins, 0);
+  const LoginOutcome tevo = accounts.login("TEVO", defaultPassword);
+  ASSERT_TRUE(tevo.accepted);
+  EXPECT_EQ(tevo.user.id, row(0).id);
+  clock.advanceMs(5'000);
+  const LoginOutcome other = accounts.login("ＴＥＶＯ", "own");
+  ASSERT_TRUE(other.accepted);
+  EXPECT_EQ(other.user.name, "ＴＥＶＯ");
+  EXPECT_FALSE(other.user.isAdmin);
 }

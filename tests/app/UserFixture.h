@@ -1,5 +1,5 @@
 #pragma once
-// A fresh results database (with its default administrator "TEVO", clear password as in every
+// A fresh results database (with its default administrator "TEVO", password hashed as in every
 // newly created file), a clock that moves only when told, and the operation-log entries written.
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "StartError.h"
 #include "TempDataFolder.h"
 #include "db/CliniExamListTable.h"
+#include "db/PasswordHash.h"
 #include "db/ResultsDatabase.h"
 #include "db/ResultsSchema.h"
 #include "db/UserTable.h"
@@ -61,7 +62,7 @@ TEST(ResultsDatabase, CreatesSevenTablesAndTheDefaultUser) {
   const QList<UserRow> users = LoadUsers(db);
   ASSERT_EQ(users.size(), 1);
   EXPECT_EQ(users[0].name, "TEVO");
-  EXPECT_EQ(users[0].password, ResultsDatabase::defaultAdminPassword());
+  EXPECT_TRUE(VerifyPasswordHash(users[0].password, ResultsDatabase::defaultAdminPassword()));
   EXPECT_TRUE(users[0].isAdmin);
   EXPECT_TRUE(QRegularExpression("^[a-z]{4}[0-9]{4}$").match(ResultsDatabase::defaultAdminPassword()).hasMatch());
   EXPECT_FALSE(QFileInfo::exists(folder.paths().resultsDatabase() + ".new"));
@@ -75,7 +76,9 @@ TEST(ResultsDatabase, TextsStayTextsInEveryTable) {
   Transaction transaction(db);
   for (const TableDef& table : ResultsTables()) {
     for (const ColumnDef& column : table.columns) {
-      if (column.kind == ColumnDef::Kind::Key || column.kind == ColumnDef::Kind::YesNo) continue;
+      if (column.kind == ColumnDef::Kind::Key || column.kind == ColumnDef::Kind::YesNo ||
+          column.kind == ColumnDef::Kind::Count)
+        continue;
       SCOPED_TRACE((table.name + "." + column.name).toStdString());
       db.run("DELETE FROM " + quoteName(table.name));
       db.run("INSERT INTO " + quoteName(table.name) + " (" + quoteName(column.name) + ") VALUES (?1)", {"007"});

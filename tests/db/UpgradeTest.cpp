@@ -91,6 +91,7 @@ TEST(ResultsUpgrade, OlderDatabaseReachesTheCurrentLayoutWithEveryRowIntact) {
   EXPECT_EQ(db.scalar("SELECT \"Recovery_%\" FROM InstruReportData").toString(), "98.5");
   EXPECT_EQ(db.scalar("SELECT 检验员 FROM TestHeadList").toString(), "刘工");
   EXPECT_EQ(LoadUsers(db).value(0).password, "0123");
+  EXPECT_EQ(LoadUsers(db).value(0).failedLogins, 0);  // no wrong password counted yet
 
   // The counter keeps counting past the deleted row; MEMO columns now keep texts as texts.
   const qint64 id = InsertCliniExamList(db, {{"数据串3", "007"}});

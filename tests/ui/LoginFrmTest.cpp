@@ -14,6 +14,7 @@
 #include "SimulatedInstrument.h"
 #include "TempDataFolder.h"
 #include "base/Prompter.h"
+#include "app/InstanceLock.h"
 #include "app/Startup.h"
 #include "app/Version.h"
 #include "base/TimeScale.h"
@@ -23,7 +24,7 @@
 #include "ui/CULog.h"
 #include "ui/LoginFrm.h"
 #include "ui/UserSetupFrm.h"
-#include "app/PasswordHash.h"
+#include "db/PasswordHash.h"
 #include "db/UserTable.h"
 
 using namespace tubalyx;
@@ -168,4 +169,75 @@ TEST_F(LoginFrmTest, TheUsersMenuOpensTheUserWindowAndANewUserIsOfferedAtTheNext
   window->confirmLogin();
   EXPECT_EQ(window->runState().loginUser, "nurse");
   EXPECT_FALSE(window->runState().loginIsAdmin);
+}
+
+namespace {
+// Double-clicks the hidden hot spot at the top right and returns the caption of the modal
+// window it opened (closed again at once), or an empty text when it opened none.
+QString DoubleClickHotSpot(ui::TLoginFrm& window) {
+  QWidget* central = window.centralWidget();
+  QWidget* spot = central->childAt(QPoint(central->width() - 8, 8));
+  if (!spot) return "no hot spot";
+  QString opened;
+  QTimer::singleShot(0, [&opened] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      opened = modal->windowTitle();
+      modal->close();
+    }
+  });
+  QTest::mouseDClick(spot, Qt::LeftButton);
+  QApplication::processEvents();
+  return opened;
+}
+}  // namespace
+
+// The operation log names patients: before a login the hot spot says to log in first.
+TEST_F(LoginFrmTest, TheHotSpotOpensTheLogOnlyAfterALogin) {
+  auto window = start();
+  EXPECT_EQ(DoubleClickHotSpot(*window), "");
+  EXPECT_TRUE(prompter.wasTold("请先登录，登录后才能查看操作日志。"));
+  QTest::keyClicks(window->passwordBox(), ResultsDatabase::defaultAdminPassword());
+  QTest::keyClick(window->passwordBox(), Qt::Key_Return);
+  window->confirmLogin();
+  ASSERT_EQ(window->runState().loginUser, "TEVO");
+  EXPECT_EQ(DoubleClickHotSpot(*window), "CULog");
+}
+
+// With the folder held by another program and "是" to the question, the window says it only
+// looks: the acquisition, the analysis and the menus that write stay shut, the report opens,
+// and the exit makes no copy of a database the other program writes.
+TEST_F(LoginFrmTest, AReadOnlyProgramShowsItAndOpensOnlyTheReport) {
+  { ASSERT_TRUE(RunStartup(folder.paths(), prompter).ok); }
+  InstanceLock holder(folder.paths());
+  ASSERT_EQ(holder.acquire(), InstanceLock::State::Held);
+  prompter.clear();
+  prompter.answerQuestions({true});
+  auto window = start();
+  EXPECT_TRUE(window->windowTitle().endsWith("（只读）"));
+  const auto button = [&](const QString& text) {
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+      if (b->text() == text) return b;
+    return static_cast<QPushButton*>(nullptr);
+  };
+  QTest::keyClicks(window->passwordBox(), ResultsDatabase::defaultAdminPassword());
+  QTest::mouseClick(button("确认"), Qt::LeftButton);
+  ASSERT_EQ(window->runState().loginUser, "TEVO");
+
+  ASSERT_TRUE(button("临床检查数据采集") && button("临床检查数据分析") && button("临床检查数据报告"));
+  EXPECT_FALSE(button("临床检查数据采集")->isEnabled());
+  EXPECT_FALSE(button("临床检查数据分析")->isEnabled());
+  for (QAction* menu : window->menuBar()->actions())
+    EXPECT_EQ(menu->isEnabled(), menu->text() == "关于") << menu->text().toStdString();
+  QString opened;
+  QTimer::singleShot(0, [&opened] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      opened = modal->windowTitle();
+      modal->close();
+    }
+  });
+  QTest::mouseClick(button("临床检查数据报告"), Qt::LeftButton);
+  EXPECT_EQ(opened, "临床检查报告");
+
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(QFile::exists(folder.paths().exitCopy()));
 }

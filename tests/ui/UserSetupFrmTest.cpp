@@ -174,3 +174,14 @@ TEST_F(UserSetupFrmTest, ANormalUserChangesTheirOwnPasswordByTypingTheOldOne) {
   EXPECT_TRUE(window->oldPasswordBox()->text().isEmpty());
   EXPECT_TRUE(accounts.login("nurse", "abc").accepted);
 }
+
+// The full-width name an input method types beside "TEVO" is refused in the window too, and no
+// row is added.
+TEST_F(UserSetupFrmTest, AFullWidthLookAlikeOfAnExistingNameIsRefused) {
+  auto window = open("TEVO", ResultsDatabase::defaultAdminPassword());
+  type(window->nameBox(), "ＴＥＶＯ");
+  type(window->passwordBox(), "pw");
+  QTest::mouseClick(window->createButton(), Qt::LeftButton);
+  EXPECT_EQ(prompter.texts().value(0), "与已有用户“TEVO”仅有全角半角或大小写之分，容易混淆，不能建立！");
+  EXPECT_EQ(window->userGrid()->rowCount(), 1);
+}
