@@ -81,14 +81,30 @@ void TellStartupDone(const DataPaths& paths, Prompter& prompter) {
                  "\n请检查这些文件夹（同名文件或权限）后重新启动软件。");
 }
 
+// A settings file that cannot be read is taken as missing for this run; the user learns which
+// file it is, and the next change of those settings writes a proper file in its place.
+void TellUnreadable(const QString& unreadable, Prompter& prompter) {
+  if (unreadable.isEmpty()) return;
+  AppendErrorLine(unreadable);
+  prompter.warning(unreadable + QStringLiteral("\n本次按没有该文件处理，请检查或删除该文件。"));
+}
+
+void ReadSettingsFiles(const DataPaths& paths, StartupOutcome& out, Prompter& prompter) {
+  QString unreadable;
+  ReadSiteSettings(out.settings, paths.settingsFile(), &unreadable);
+  TellUnreadable(unreadable, prompter);
+  unreadable.clear();
+  out.printScales.read(paths.printScaleFile(), &unreadable);
+  TellUnreadable(unreadable, prompter);
+}
+
 }  // namespace
 
 StartupOutcome RunStartup(const DataPaths& paths, Prompter& prompter) {
   StartupOutcome out;
   if (!enterDataFolder(paths, prompter) || !openLogs(paths, out, prompter) || !openResults(paths, out, prompter))
     return out;
-  ReadSiteSettings(out.settings, paths.settingsFile());
-  out.printScales.read(paths.printScaleFile());
+  ReadSettingsFiles(paths, out, prompter);
   TellStartupDone(paths, prompter);
   OfferUnstoredRecords(out.database->db(), paths, prompter, SystemClock::instance());
   if (!FolderIsEmpty(paths.curveDropFolder()))

@@ -7,8 +7,10 @@
 namespace tubalyx {
 
 // Reads the file when it exists (missing lines read as empty; the two factors become "1"
-// when they are 0 or not numbers). Missing file: every line empty, returns false.
-bool ReadSiteSettings(SiteSettings& settings, const QString& path);
+// when they are 0 or not numbers). Missing file: every line empty, returns false. A file that
+// cannot be read (no regular file, too large) reads as missing, and *unreadable names it and
+// the reason.
+bool ReadSiteSettings(SiteSettings& settings, const QString& path, QString* unreadable = nullptr);
 // Rewrites all eight lines (temporary file and rename). False with *error on failure.
 bool WriteSiteSettings(const SiteSettings& settings, const QString& path, QString* error = nullptr);
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "base/CappedRead.h"
 #include "base/DataPaths.h"
 #include "kinetics/NumberText.h"
 #include "log/TextLog.h"
@@ -129,14 +130,10 @@ CriteriaLoad LoadCriteriaSets(const QString& path) {
     }
     return load;
   }
-  QFile file(path);
+  QByteArray content;
   QString problem;
-  if (!file.open(QIODevice::ReadOnly))
-    problem = file.errorString();
-  else if (file.size() > 64 * 1024)
-    problem = QStringLiteral("文件过大");
-  else
-    ParseCriteriaText(QString::fromUtf8(file.readAll()), load.sets, &problem);
+  if (ReadCappedFile(path, 64 * 1024, &content, &problem))
+    ParseCriteriaText(QString::fromUtf8(content), load.sets, &problem);
   if (!problem.isEmpty()) {
     load.sets = DefaultCriteriaSets();
     load.problem = "有效性判定标准文件 " + path + " 有误，使用默认标准（" + problem + "）";
