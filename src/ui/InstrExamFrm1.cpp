@@ -630,7 +630,7 @@ int TInstrExamFrm1::detectionMinutes() const { return times_->checkedId(); }
 std::optional<HeadBoxField> TInstrExamFrm1::headFieldOf(const QObject* watched) const {
   const QComboBox* boxes[] = {operator_, reagentLot_, standardLot_, waterLot_, sensitivity_, roomTemp_};
   for (int i = 0; i < 6; ++i)
-    if (boxes[i] == watched || boxes[i]->lineEdit() == watched) return HeadBoxField(i);
+    if (boxes[i] && (boxes[i] == watched || boxes[i]->lineEdit() == watched)) return HeadBoxField(i);
   return std::nullopt;
 }
 
