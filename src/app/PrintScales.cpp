@@ -12,9 +12,9 @@ QString scaleOrDefault(const QString& line) {
 }
 }  // namespace
 
-bool PrintScales::read(const QString& path) {
+bool PrintScales::read(const QString& path, QString* unreadable) {
   bool found = false;
-  const QStringList lines = NarrowText::readLines(path, &found);
+  const QStringList lines = NarrowText::readLines(path, &found, unreadable, kSmallFileCap);
   for (int i = 0; i < kCount; ++i) values[i] = scaleOrDefault(i < lines.size() ? lines[i] : QString());
   return found;
 }

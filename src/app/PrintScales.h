@@ -12,8 +12,9 @@ struct PrintScales {
   std::array<QString, kCount> values{kDefault, kDefault, kDefault, kDefault, kDefault, kDefault};
 
   // Reads the six lines; a missing line, or one that is 0 or not a number, reads as "150".
-  // A missing file leaves every value at "150" and returns false.
-  bool read(const QString& path);
+  // A missing file leaves every value at "150" and returns false; so does one that cannot be
+  // read (no regular file, too large), and *unreadable then names it and the reason.
+  bool read(const QString& path, QString* unreadable = nullptr);
   // Rewrites the six lines (temporary file and rename). False with *error on failure.
   bool write(const QString& path, QString* error = nullptr) const;
 };

@@ -121,6 +121,23 @@ void TellStartupDone(const DataPaths& paths, Prompter& prompter) {
                  "\n请检查这些文件夹（同名文件或权限）后重新启动软件。");
 }
 
+// A settings file that cannot be read is taken as missing for this run; the user learns which
+// file it is, and the next change of those settings writes a proper file in its place.
+void TellUnreadable(const QString& unreadable, Prompter& prompter) {
+  if (unreadable.isEmpty()) return;
+  AppendErrorLine(unreadable);
+  prompter.warning(unreadable + QStringLiteral("\n本次按没有该文件处理，请检查或删除该文件。"));
+}
+
+void ReadSettingsFiles(const DataPaths& paths, StartupOutcome& out, Prompter& prompter) {
+  QString unreadable;
+  ReadSiteSettings(out.settings, paths.settingsFile(), &unreadable);
+  TellUnreadable(unreadable, prompter);
+  unreadable.clear();
+  out.printScales.read(paths.printScaleFile(), &unreadable);
+  TellUnreadable(unreadable, prompter);
+}
+
 }  // namespace
 
 StartupOutcome RunStartup(const DataPaths& paths, Prompter& prompter) {
@@ -129,9 +146,8 @@ StartupOutcome RunStartup(const DataPaths& paths, Prompter& prompter) {
       !openResults(paths, out, prompter))
     return out;
   CheckAndLinkChains(*out.log, out.database->db(), prompter);
-  ReadSiteSettings(out.settings, paths.settingsFile());
+  ReadSettingsFiles(paths, out, prompter);
   TellRefusedFactors(out.settings, paths.settingsFile(), prompter, kFactorsHoldBackResults);
-  out.printScales.read(paths.printScaleFile());
   TellStartupDone(paths, prompter);
   out.ok = true;
   if (out.readOnly) return out;  // storing and importing are the holding program's work

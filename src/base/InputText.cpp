@@ -37,7 +37,7 @@ QString WithoutInvisibleMarks(const QString& text) {
   return out;
 }
 
-QString InputTextProblem(const QString& fieldName, const QString& text, int maxLength) {
+QString InputTextProblem(const QString& fieldName, const QString& text, int maxLength, const QString& separators) {
   if (maxLength > 0 && text.size() > maxLength)
     return QStringLiteral("“%1”最多%2个字符，现有%3个，请改短后再填写！").arg(fieldName).arg(maxLength).arg(text.size());
   for (QChar c : text)
@@ -45,7 +45,7 @@ QString InputTextProblem(const QString& fieldName, const QString& text, int maxL
       return QStringLiteral("“%1”中含有换行或控制字符（%2），请删除后再填写！").arg(fieldName, CodePoint(c.unicode()));
   for (qsizetype i = 0; i < text.size();) {
     const QString one = NextCharacter(text, i);
-    if (!NarrowCodePageHolds(one))
+    if (separators.contains(one) || !NarrowCodePageHolds(one))
       return QStringLiteral("“%1”中的字符“%2”（%3）无法保存到数据文件，请改用其他字符！")
           .arg(fieldName, one, CodePoint(one.toUcs4().value(0)));
   }

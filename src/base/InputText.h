@@ -12,7 +12,10 @@ namespace tubalyx {
 QString WithoutInvisibleMarks(const QString& text);
 
 // Empty when the text may be stored; else the message, naming the field and the character.
-// maxLength 0: no limit.
-QString InputTextProblem(const QString& fieldName, const QString& text, int maxLength);
+// maxLength 0: no limit. `separators` are characters the field's record format uses between
+// fields (a "#" in a field would shift every later field of the record): refused like the
+// characters GBK cannot hold.
+QString InputTextProblem(const QString& fieldName, const QString& text, int maxLength,
+                         const QString& separators = QString());
 
 }  // namespace tubalyx

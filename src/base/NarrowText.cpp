@@ -1,6 +1,5 @@
 #include "base/NarrowText.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -27,12 +26,22 @@ QString decode(const QByteArray& bytes) {
   return decoder.decode(bytes);
 }
 
-QList<QByteArray> readRawLines(const QString& path, bool* ok) {
-  QFile file(path);
-  const bool opened = file.open(QIODevice::ReadOnly);
-  if (ok) *ok = opened;
-  if (!opened) return {};
-  return splitRawLines(file.readAll());
+bool isNarrowText(const QByteArray& bytes) {
+  QStringDecoder decoder(kCodePage);
+  if (!decoder.isValid()) return true;
+  const QString text = decoder.decode(bytes);
+  Q_UNUSED(text);
+  return !decoder.hasError();
+}
+
+QList<QByteArray> readRawLines(const QString& path, bool* ok, QString* problem, qint64 maxBytes) {
+  QByteArray content;
+  QString message;
+  const bool read = ReadDataFile(path, maxBytes, &content, &message) == FileRead::Read;
+  if (ok) *ok = read;
+  if (problem) *problem = message;
+  if (!read) return {};
+  return splitRawLines(content);
 }
 
 QList<QByteArray> splitRawLines(const QByteArray& content) {
@@ -43,9 +52,9 @@ QList<QByteArray> splitRawLines(const QByteArray& content) {
   return lines;
 }
 
-QStringList readLines(const QString& path, bool* ok) {
+QStringList readLines(const QString& path, bool* ok, QString* problem, qint64 maxBytes) {
   QStringList result;
-  for (const QByteArray& line : readRawLines(path, ok)) result << decode(line);
+  for (const QByteArray& line : readRawLines(path, ok, problem, maxBytes)) result << decode(line);
   return result;
 }
 

@@ -8,14 +8,23 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/CappedRead.h"
+
 namespace tubalyx::NarrowText {
 
 QByteArray encode(const QString& text);
 QString decode(const QByteArray& bytes);
+// False when the bytes are not text in the code page (bytes it does not map): such content is
+// no file of ours, whatever its name says.
+bool isNarrowText(const QByteArray& bytes);
 
-// Raw lines without their line ends. Missing file: empty list and ok = false.
-QList<QByteArray> readRawLines(const QString& path, bool* ok = nullptr);
-QStringList readLines(const QString& path, bool* ok = nullptr);
+// Raw lines without their line ends, the file read through ReadDataFile with the cap given.
+// Missing file: empty list and ok = false. A file that is no regular file or larger than the
+// cap reads the same, and *problem names the file and the reason (empty otherwise).
+QList<QByteArray> readRawLines(const QString& path, bool* ok = nullptr, QString* problem = nullptr,
+                               qint64 maxBytes = kRawDataFileCap);
+QStringList readLines(const QString& path, bool* ok = nullptr, QString* problem = nullptr,
+                      qint64 maxBytes = kRawDataFileCap);
 // The lines of content already read, without their line ends.
 QList<QByteArray> splitRawLines(const QByteArray& content);
 

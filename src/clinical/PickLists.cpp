@@ -16,9 +16,17 @@ QString OperatorFile(const DataPaths& paths) { return paths.inDatabaseFolder(QSt
 QString DoctorFile(const DataPaths& paths) { return paths.inDatabaseFolder(QStringLiteral("Doctor.txt")); }
 QString ItemFile(const DataPaths& paths) { return paths.inDatabaseFolder(QStringLiteral("item.ini")); }
 
+// A list that cannot be read only costs its suggestions; error.txt says why.
+QStringList ReadSmallFile(const QString& path, bool* found = nullptr) {
+  QString problem;
+  const QStringList lines = NarrowText::readLines(path, found, &problem, kSmallFileCap);
+  if (!problem.isEmpty()) AppendErrorLine(problem);
+  return lines;
+}
+
 QStringList ReadList(const QString& path, int cut) {
   QStringList entries;
-  for (const QString& line : NarrowText::readLines(path)) {
+  for (const QString& line : ReadSmallFile(path)) {
     if (entries.size() == kMaxEntries) break;
     if (!line.trimmed().isEmpty()) entries.append(cut > 0 ? line.left(cut) : line);
   }
@@ -57,7 +65,7 @@ void SavePickLists(const DataPaths& paths, const QString& currentOperator, const
 
 QString RememberedGlucanSampleKind(const DataPaths& paths) {
   bool found = false;
-  const QStringList lines = NarrowText::readLines(ItemFile(paths), &found);
+  const QStringList lines = ReadSmallFile(ItemFile(paths), &found);
   return found && !lines.isEmpty() && lines.first() == QStringLiteral("0") ? QStringLiteral("血浆")
                                                                              : QStringLiteral("血清");
 }

@@ -6,6 +6,7 @@
 #include "base/Prompter.h"
 #include "db/ClinicalReportQueries.h"
 #include "kinetics/AssayItems.h"
+#include "log/TextLog.h"
 
 namespace tubalyx {
 
@@ -30,7 +31,9 @@ std::optional<double> numberOf(const QString& text) {
 
 QcSettings QcSettings::read(const QString& path) {
   QcSettings settings;
-  const QStringList lines = NarrowText::readLines(path);
+  QString problem;
+  const QStringList lines = NarrowText::readLines(path, nullptr, &problem, kSmallFileCap);
+  if (!problem.isEmpty()) AppendErrorLine(problem);
   QString* fields[] = {&settings.glucanTarget, &settings.glucanSd, &settings.endotoxinTarget, &settings.endotoxinSd};
   for (int i = 0; i < 4 && i < lines.size(); ++i)
     if (!lines[i].trimmed().isEmpty()) *fields[i] = lines[i].trimmed();

@@ -52,9 +52,9 @@ QByteArray RawDataFile::encodeRecord(const QStringList& lines) {
   return record;
 }
 
-QStringList RawDataFile::readLines(const QString& path, bool* ok) {
+QStringList RawDataFile::readLines(const QString& path, bool* ok, QString* unreadable) {
   QStringList lines;
-  for (const QByteArray& raw : NarrowText::readRawLines(path, ok)) lines << NarrowText::decode(ShiftIn(raw));
+  for (const QByteArray& raw : NarrowText::readRawLines(path, ok, unreadable)) lines << NarrowText::decode(ShiftIn(raw));
   return lines;
 }
 

@@ -32,7 +32,7 @@ class RawDataFile {
   // The record as written: each line trimmed, in the narrow code page, shifted, CR LF.
   static QByteArray encodeRecord(const QStringList& lines);
   // The lines of a raw-data file read back (unshifted), for checks and recalculation.
-  static QStringList readLines(const QString& path, bool* ok = nullptr);
+  static QStringList readLines(const QString& path, bool* ok = nullptr, QString* unreadable = nullptr);
 
  private:
   void renameForRetry();

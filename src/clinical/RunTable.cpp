@@ -32,7 +32,9 @@ bool RunTable::load(const QString& rawDataFile, const QString& plainCopy) {
   if (info.isFile() && now == loaded_) return true;
   clear();
   bool exists = false;
-  const QStringList lines = RawDataFile::readLines(rawDataFile, &exists);
+  QString unreadable;
+  const QStringList lines = RawDataFile::readLines(rawDataFile, &exists, &unreadable);
+  if (!unreadable.isEmpty()) AppendErrorLine(unreadable);
   if (!exists) return false;
   const int recordCount = std::min<int>(kRecords, (lines.size() + kFields - 1) / kFields);
   records_.resize(recordCount);

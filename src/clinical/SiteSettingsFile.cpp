@@ -14,9 +14,9 @@ QString factorOrOne(const QString& text) {
 }
 }  // namespace
 
-bool ReadSiteSettings(SiteSettings& settings, const QString& path) {
+bool ReadSiteSettings(SiteSettings& settings, const QString& path, QString* unreadable) {
   bool found = false;
-  const QList<QByteArray> raw = NarrowText::readRawLines(path, &found);
+  const QList<QByteArray> raw = NarrowText::readRawLines(path, &found, unreadable, kSmallFileCap);
   for (int i = 0; i < SiteSettings::kLineCount; ++i)
     settings.lines[i] = i < raw.size() ? NarrowText::decode(ShiftIn(raw[i])) : QString();
   if (!found) return false;

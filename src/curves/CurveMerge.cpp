@@ -1,5 +1,6 @@
 #include "curves/CurveMerge.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,14 @@ std::optional<double> Number(const QString& text, QString* error) {
   return value;
 }
 
+// A line of a chosen file that should hold a number. The refusal names the line, never its
+// text: a file that is not a curve file would put its raw bytes into the message.
+std::optional<double> NumberAt(const QStringList& lines, int number, QString* error) {
+  const std::optional<double> value = ParseDecimal(Line(lines, number).trimmed());
+  if (!value && error && error->isEmpty()) *error = QStringLiteral("第%1行不是数字").arg(number);
+  return value;
+}
+
 // The mean of a level's onsets; no value (and *error) when one is not a number.
 std::optional<double> LevelTime(const MergeLevel& level, QString* error) {
   double sum = 0;
@@ -36,6 +45,14 @@ std::optional<double> LevelTime(const MergeLevel& level, QString* error) {
   return level.onsets.isEmpty() ? 0.0 : sum / level.onsets.size();
 }
 
+// A level takes part in a merge when its concentration and mean onset are positive numbers.
+bool LevelUsable(const MergeLevel& level) {
+  QString ignored;
+  const std::optional<double> c = Number(level.concentration, &ignored);
+  const std::optional<double> t = LevelTime(level, &ignored);
+  return c && t && *c > 0 && *t > 0;
+}
+
 }  // namespace
 
 MergeCurveRow MergeRowOfLines(const QStringList& lines, QString* error) {
@@ -44,9 +61,9 @@ MergeCurveRow MergeRowOfLines(const QStringList& lines, QString* error) {
   const bool quadratic = Line(lines, 17) == QStringLiteral("TTR_P");
   StandardCurve curve;
   curve.kind = quadratic ? CurveKind::Quadratic : CurveKind::Linear;
-  const std::optional<double> a = Number(Line(lines, 10), error), b = Number(Line(lines, 11), error);
-  const std::optional<double> c = quadratic ? Number(Line(lines, 12), error) : 0.0;
-  const std::optional<double> r = Number(Line(lines, quadratic ? 13 : 12), error);
+  const std::optional<double> a = NumberAt(lines, 10, error), b = NumberAt(lines, 11, error);
+  const std::optional<double> c = quadratic ? NumberAt(lines, 12, error) : 0.0;
+  const std::optional<double> r = NumberAt(lines, quadratic ? 13 : 12, error);
   if (!a || !b || !c || !r) return row;
   curve.a = *a;
   curve.b = *b;
@@ -57,13 +74,21 @@ MergeCurveRow MergeRowOfLines(const QStringList& lines, QString* error) {
   for (int line = quadratic ? 19 : 18; line + 1 <= std::min<int>(lines.size(), kLinesRead); line += 2) {
     const QString concentration = Line(lines, line);
     if (concentration.isEmpty()) break;
+    if (!NumberAt(lines, line, error) || !NumberAt(lines, line + 1, error)) return row;
     if (row.levels.isEmpty() || row.levels.last().concentration != concentration) {
       if (row.levels.size() == kMergeLevels) break;
       row.levels.append({concentration, {}});
     }
     row.levels.last().onsets << Line(lines, line + 1);
   }
+  // A file without a usable standard point would count as a curve of the merge and add nothing.
+  if (error && error->isEmpty() && std::none_of(row.levels.begin(), row.levels.end(), LevelUsable))
+    *error = QStringLiteral("没有可用的标准点（浓度和达限时间须为正数）");
   return row;
+}
+
+QString CurveRefusedMessage(const QString& path, const QString& reason) {
+  return QStringLiteral("标准曲线文件 %1 不能提取：%2").arg(QDir::toNativeSeparators(path), reason);
 }
 
 std::vector<StandardPoint> MergeEqualConcentrations(std::vector<StandardPoint> points) {
@@ -134,7 +159,13 @@ bool CurveMerge::loadCurve(const QString& folder) {
 
 bool CurveMerge::addCurveFile(const QString& path) {
   if (rows_.size() >= kMergeRows || !QFileInfo::exists(path)) return false;
-  QStringList lines = NarrowText::readLines(path);
+  bool read = false;
+  QString unreadable;
+  QStringList lines = NarrowText::readLines(path, &read, &unreadable, kSmallFileCap);
+  if (!read) {
+    prompter_.error(unreadable.isEmpty() ? UnreadableFileMessage(path, kCannotOpenMessage) : unreadable);
+    return false;
+  }
   if (lines.size() > kLinesRead) lines = lines.mid(0, kLinesRead);
   if (Line(lines, 9).contains(QLatin1Char('*'))) {
     prompter_.error(kMergedRefusedMessage);
@@ -143,7 +174,7 @@ bool CurveMerge::addCurveFile(const QString& path) {
   QString error;
   const MergeCurveRow row = MergeRowOfLines(lines, &error);
   if (!error.isEmpty()) {
-    prompter_.error(error);
+    prompter_.error(CurveRefusedMessage(path, error));
     return false;
   }
   rows_.append(row);

@@ -40,8 +40,12 @@ struct MergeCurveRow {
 };
 
 // The standard levels of a curve file's lines: consecutive pairs with the same concentration
-// text form one level; pairs end at an empty concentration line or line 128.
+// text form one level; pairs end at an empty concentration line or line 128. *error names the
+// first line that is not a number, or says that no level has a positive concentration and
+// onset (such a file would count as a curve and add nothing).
 MergeCurveRow MergeRowOfLines(const QStringList& lines, QString* error);
+// "标准曲线文件 <name> 不能提取：<reason>": the file's name and the reason, never its content.
+QString CurveRefusedMessage(const QString& path, const QString& reason);
 
 // Pooled points -> equal concentrations merged (mean time), non-positive dropped.
 std::vector<StandardPoint> MergeEqualConcentrations(std::vector<StandardPoint> points);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "base/CappedRead.h"
 #include "base/DataPaths.h"
 #include "kinetics/NumberText.h"
 #include "log/TextLog.h"
@@ -146,16 +147,14 @@ CriteriaLoad LoadCriteriaSets(const QString& path) {
     }
     return load;
   }
-  QFile file(path);
+  QByteArray content;
   QString problem;
-  if (!file.open(QIODevice::ReadOnly))
-    problem = file.errorString();
-  else if (file.size() > 64 * 1024)
-    problem = QStringLiteral("文件过大");
-  else if (QString ignored; ParseCriteriaText(QString::fromUtf8(file.readAll()), load.sets, &problem, &ignored) &&
-                            !ignored.isEmpty()) {
-    load.problem = "有效性判定标准文件 " + path + "：" + ignored;
-    AppendErrorLine("RunCriteria: " + load.problem);
+  if (ReadCappedFile(path, 64 * 1024, &content, &problem)) {
+    if (QString ignored; ParseCriteriaText(QString::fromUtf8(content), load.sets, &problem, &ignored) &&
+                         !ignored.isEmpty()) {
+      load.problem = "有效性判定标准文件 " + path + "：" + ignored;
+      AppendErrorLine("RunCriteria: " + load.problem);
+    }
   }
   if (!problem.isEmpty()) {
     load.sets = DefaultCriteriaSets();

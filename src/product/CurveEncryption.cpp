@@ -72,7 +72,12 @@ void EncryptCurveFolder(const QString& chosenFile, Prompter& prompter, const QDa
   for (const QString& name : names) {
     if (name.contains(QStringLiteral("Trend"))) continue;
     const QString path = folder.filePath(name);
-    const QStringList source = NarrowText::readLines(path);
+    QString unreadable;
+    const QStringList source = NarrowText::readLines(path, nullptr, &unreadable, kSmallFileCap);
+    if (!unreadable.isEmpty()) {
+      prompter.error(unreadable);
+      continue;
+    }
     lastLot = Line(source, 3);
     anyRead = true;
     if (Line(source, 10).contains(QLatin1Char('#'))) {

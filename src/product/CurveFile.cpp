@@ -114,9 +114,10 @@ std::optional<LoadedCurve> ParseCurveLines(const QStringList& raw, QString* erro
 
 std::optional<LoadedCurve> ReadCurveFile(const QString& path, QString* error) {
   bool ok = false;
-  const QStringList lines = NarrowText::readLines(path, &ok);
+  QString unreadable;
+  const QStringList lines = NarrowText::readLines(path, &ok, &unreadable, kSmallFileCap);
   if (!ok) {
-    if (error) *error = QStringLiteral("%1不存在").arg(path);
+    if (error) *error = unreadable.isEmpty() ? QStringLiteral("%1不存在").arg(path) : unreadable;
     return std::nullopt;
   }
   return ParseCurveLines(lines, error);

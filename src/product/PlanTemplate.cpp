@@ -1,9 +1,10 @@
 #include "product/PlanTemplate.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
+#include "base/CappedRead.h"
 #include "base/NarrowText.h"
 #include "base/Prompter.h"
 
@@ -45,6 +46,29 @@ int ApplyTemplate(TubePlan& plan, const QStringList& lines) {
   return used;
 }
 
+QString TemplateProblem(const QByteArray& content) {
+  if (!NarrowText::isNarrowText(content)) return QStringLiteral("含有不是文字的字节");
+  const QList<QByteArray> raw = NarrowText::splitRawLines(content);
+  if (raw.isEmpty()) return QStringLiteral("没有任何试管行");
+  for (qsizetype i = 0; i < raw.size(); ++i) {
+    const QString line = NarrowText::decode(raw[i]);
+    const QString where = QStringLiteral("第%1行").arg(i + 1);
+    for (QChar c : line)
+      if (c.category() == QChar::Other_Control) return where + QStringLiteral("含有控制字符");
+    if (!line.isEmpty() && !line.contains(QLatin1Char('#')))
+      return where + QStringLiteral("不是“名称#批号#稀释倍数#浓度#”的形式");
+    const QStringList cells = line.split(QLatin1Char('#'));
+    for (qsizetype c = 0; c < std::min<qsizetype>(cells.size(), 4); ++c)
+      if (cells[c].size() > kPlanCellLength)
+        return where + QStringLiteral("第%1格超过%2个字符").arg(c + 1).arg(kPlanCellLength);
+  }
+  return QString();
+}
+
+QString NotATemplateMessage(const QString& path, const QString& reason) {
+  return QStringLiteral("文件 %1 不是试管模板：%2").arg(QDir::toNativeSeparators(path), reason);
+}
+
 QString ProposedTemplateName(const QDate& today) {
   return QStringLiteral("模板") + today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".tmp");
 }
@@ -75,14 +99,24 @@ int LoadTemplate(TubePlan& plan, Prompter& prompter, const QString& folder) {
     prompter.error(kLoadCancelledMessage);
     return 0;
   }
-  if (!QFileInfo::exists(path)) return 0;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    prompter.error(path + QStringLiteral(": ") + file.errorString());
+  QByteArray content;
+  QString unreadable;
+  switch (ReadDataFile(path, kSmallFileCap, &content, &unreadable)) {
+    case FileRead::Missing:
+      return 0;
+    case FileRead::Refused:
+      prompter.error(unreadable);
+      return 0;
+    case FileRead::Read:
+      break;
+  }
+  const QString problem = TemplateProblem(content);
+  if (!problem.isEmpty()) {
+    prompter.error(NotATemplateMessage(path, problem));
     return 0;
   }
-  file.close();
-  const QStringList lines = NarrowText::readLines(path);
+  QStringList lines;
+  for (const QByteArray& line : NarrowText::splitRawLines(content)) lines << NarrowText::decode(line);
   return ApplyTemplate(plan, lines) + 1;
 }
 

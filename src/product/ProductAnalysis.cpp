@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/CappedRead.h"
 #include "base/DataPaths.h"
 #include "base/Prompter.h"
 #include "kinetics/NumberText.h"
@@ -193,7 +194,9 @@ bool ProductAnalysis::loadCurveFile(const QString& path) {
   QString error;
   const std::optional<LoadedCurve> loaded = ReadCurveFile(path, &error);
   if (!loaded || !loaded->hasMarker) {
-    prompter_.error(kCurveFileError);
+    // A file that could not be read at all is named with the reason; a readable one that
+    // holds no curve gets the usual words.
+    prompter_.error(!loaded && IsUnreadableFileMessage(error) ? error : kCurveFileError);
     return false;
   }
   clearCurve();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/Clock.h"
+#include "base/CappedRead.h"
 #include "base/DataPaths.h"
 #include "base/Prompter.h"
 #include "db/TestHeadListTable.h"
@@ -76,7 +77,11 @@ void ProductRun::start(const ProductRunSetup& setup) {
   QDir().mkpath(folder);
   if (!QFileInfo(folder).isDir()) prompter_.error(kDataFolderMessage);
   const QString curvePath = ReferenceCurvePath(paths_.standardFolder(), setup.reagentLot, setup.standardLot);
-  if (QFileInfo::exists(curvePath)) reference_ = ReadReferenceCurve(curvePath);
+  QString unreadable;
+  if (QFileInfo::exists(curvePath)) reference_ = ReadReferenceCurve(curvePath, &unreadable);
+  // The run goes on without live concentrations; a curve file that is not one stays as quiet
+  // as before, but one that cannot be read at all is named.
+  if (!reference_ && IsUnreadableFileMessage(unreadable)) prompter_.warning(unreadable);
   running_ = true;
 }
 

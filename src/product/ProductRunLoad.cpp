@@ -109,9 +109,10 @@ std::optional<LoadedProductRun> LoadProductRun(Database& db, const DataPaths& pa
     return run;
   }
   bool ok = false;
-  const QStringList lines = NarrowText::readLines(run.dataFile, &ok);
+  QString unreadable;
+  const QStringList lines = NarrowText::readLines(run.dataFile, &ok, &unreadable);
   if (!ok) {
-    prompter.error(run.dataFile + "不存在");
+    prompter.error(unreadable.isEmpty() ? run.dataFile + "不存在" : unreadable);
     return std::nullopt;
   }
   run.records = ParseProductDataLines(lines);

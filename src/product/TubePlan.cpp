@@ -14,12 +14,15 @@ constexpr int kDefaultLevels = 3;
 constexpr double kNoSpike = 1e-6;
 
 // A "#" would split the cell in the template and the raw-data file, a control character would
-// break their lines: neither can be stored, so neither enters the plan.
+// break their lines: neither can be stored, so neither enters the plan. A cell is held to the
+// plan's length, so every plan can be saved as a template that loads again.
 QString PlanCell(const QString& text) {
   QString cell;
-  cell.reserve(text.size());
-  for (QChar ch : text)
+  cell.reserve(std::min<qsizetype>(text.size(), kPlanCellLength));
+  for (QChar ch : text) {
+    if (cell.size() == kPlanCellLength) break;
     if (ch != QLatin1Char('#') && !ch.isNull() && ch.category() != QChar::Other_Control) cell.append(ch);
+  }
   return cell;
 }
 

@@ -12,6 +12,9 @@
 namespace tubalyx {
 
 inline constexpr int kPlanRows = 128;
+// The longest cell the plan holds: above every text the fill writes (a standard word and a
+// 20-character sample name, a general-format number) and what its columns can show.
+inline constexpr int kPlanCellLength = 40;
 
 struct TubeRow {
   QString name;           // 试管名称; empty: the well is not part of the run

@@ -197,6 +197,9 @@ QWidget* TInstrExamFrm1::buildHead() {
   constexpr int kPlaces[][2] = {{0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 2}, {3, 0}};
   for (int i = 0; i < 6; ++i) {
     *boxes[i] = HeadList();
+    // Keys reach the box, which hands them to its editor: both are watched.
+    (*boxes[i])->installEventFilter(this);
+    (*boxes[i])->lineEdit()->installEventFilter(this);
     grid->addWidget(new QLabel(QString::fromUtf8(kHeadBoxes[i].caption)), kPlaces[i][0], kPlaces[i][1]);
     grid->addWidget(*boxes[i], kPlaces[i][0], kPlaces[i][1] + 1);
   }
@@ -555,8 +558,16 @@ void TInstrExamFrm1::showRunState() {
 
 void TInstrExamFrm1::startRun() {
   if (!session_.canStart()) return;
+  // Pasted text and the previous run's head come past the key check: the run starts only with
+  // a head its raw-data file can hold.
+  ProductRunSetup setup = runSetup();
+  const QString headProblem = CheckProductHead(setup);
+  if (!headProblem.isEmpty()) {
+    prompter_.error(headProblem);
+    return;
+  }
   log(QStringLiteral("点击开始按钮!"));
-  run_.start(runSetup());
+  run_.start(setup);
   choice_.showAll();
   curveChoice_->setCurrentIndex(0);
   results_->setToolTip(kResultsHint);
@@ -615,10 +626,27 @@ void TInstrExamFrm1::stepCurve(int delta) {
 ProductItem TInstrExamFrm1::item() const { return ProductItem(items_->checkedId()); }
 int TInstrExamFrm1::detectionMinutes() const { return times_->checkedId(); }
 
+// The head box that is, or whose editor is, `watched`.
+std::optional<HeadBoxField> TInstrExamFrm1::headFieldOf(const QObject* watched) const {
+  const QComboBox* boxes[] = {operator_, reagentLot_, standardLot_, waterLot_, sensitivity_, roomTemp_};
+  for (int i = 0; i < 6; ++i)
+    if (boxes[i] && (boxes[i] == watched || boxes[i]->lineEdit() == watched)) return HeadBoxField(i);
+  return std::nullopt;
+}
+
 bool TInstrExamFrm1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
+    if (const std::optional<HeadBoxField> head = headFieldOf(watched)) {
+      // Editing keys (Return, Backspace, Tab) carry control characters of their own.
+      const QString problem = text.isEmpty() || !text.at(0).isPrint() ? QString() : HeadTextProblem(*head, text);
+      if (!problem.isEmpty()) {
+        prompter_.error(problem);
+        return true;
+      }
+      return QDialog::eventFilter(watched, event);
+    }
     const bool allowed = text.isEmpty() || key->key() == Qt::Key_Backspace || text == QStringLiteral(".") ||
                          (text.size() == 1 && text[0].isDigit() && text[0].unicode() < 128);
     if (!allowed) {

@@ -6,11 +6,13 @@
 // instrument; this window binds them to controls.
 #include <QDialog>
 #include <array>
+#include <optional>
 
 #include "base/Clock.h"
 #include "base/DataPaths.h"
 #include "clinical/CurveChoice.h"
 #include "instrument/AcquisitionSession.h"
+#include "product/ProductHeadCheck.h"
 #include "product/ProductRun.h"
 #include "product/TubePlan.h"
 
@@ -76,6 +78,7 @@ class TInstrExamFrm1 : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  std::optional<HeadBoxField> headFieldOf(const QObject* watched) const;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   // Esc closes through closeEvent too, so a run keeps its window.

@@ -12,6 +12,7 @@
 #include "base/NarrowText.h"
 #include "app/InstanceLock.h"
 #include "app/Startup.h"
+#include "base/NarrowText.h"
 #include "base/Prompter.h"
 #include "clinical/RawDataFile.h"
 #include "db/AuditTrail.h"
@@ -179,6 +180,32 @@ TEST_F(StartupFilesTest, ASecondProgramOnAFolderInUseIsToldAndMayOnlyLook) {
   EXPECT_EQ(prompter.texts().size(), 2);  // the in-use question and "数据初始化完成..."
   EXPECT_TRUE(prompter.wasTold("数据初始化完成..."));
   EXPECT_TRUE(LoadCliniExamList(looking.database->db()).isEmpty());
+}
+
+// A link to an endless device in place of a settings file once made every start fail on
+// memory: now the start names the file, goes on as if it were missing and logs it.
+TEST_F(StartupFilesTest, SettingsFilesThatAreNoRegularFilesAreNamedAndTakenAsMissing) {
+  { ASSERT_TRUE(RunStartup(folder.paths(), prompter).ok); }
+  const QString settings = folder.paths().settingsFile(), scales = folder.paths().printScaleFile();
+  for (const QString& path : {settings, scales}) {
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link("/dev/zero", path));
+  }
+  prompter.clear();
+
+  StartupOutcome startup = RunStartup(folder.paths(), prompter);
+  ASSERT_TRUE(startup.ok);
+  QStringList warnings;
+  for (const auto& asked : prompter.asked())
+    if (asked.kind == "warning") warnings << asked.text;
+  ASSERT_EQ(warnings.size(), 2);
+  EXPECT_TRUE(warnings[0].contains(settings) && warnings[0].contains("不是普通文件"));
+  EXPECT_TRUE(warnings[1].contains(scales));
+  EXPECT_TRUE(prompter.wasTold("数据初始化完成..."));
+  EXPECT_EQ(startup.printScales.values[0], "150");
+  EXPECT_TRUE(startup.settings.lines[0].isEmpty());
+  const QStringList errors = NarrowText::readLines(folder.paths().errorLog());
+  EXPECT_TRUE(errors.filter(settings).size() == 1 && errors.filter(scales).size() == 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <cmath>
 
 #include "QtPrinters.h"
@@ -128,6 +129,49 @@ TEST_F(CurveMergeTest, RefusalsAndDegenerateInput) {
   prompter.clear();
   EXPECT_FALSE(two.save(folder.root()));
   EXPECT_TRUE(prompter.wasTold(kMergeSaveCancelledMessage));
+}
+
+// A file that gives the merge nothing is refused by its name and never counts as a curve; the
+// refusal says why in words and never shows what the file holds.
+TEST_F(CurveMergeTest, FilesWithoutPointsOrNotCurvesAreRefusedByName) {
+  const QString good = write("good.std", CurveLines("L1", {{"0.5", "1200"}, {"5", "600"}, {"0.05", "2000"}}));
+  const QString pointless = write("nopoints.std", CurveLines("L2", {}));
+  const QString zeroOnly = write("zeros.std", CurveLines("L3", {{"0", "0"}}));
+  QByteArray binary = NarrowText::encode(CurveLines("L4", {}).mid(0, 9).join("\r\n")) + "\r\n";
+  binary += QByteArray("\x7f\x45\x4c\x46\x02\x01BINARYPART\x00\x00\x13\r\n", 21).repeated(20);
+  const QString binaryFile = folder.file("binary.std");
+  {
+    QFile f(binaryFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(binary);
+  }
+  const QString zero = folder.file("zero.std");
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+
+  ASSERT_TRUE(merge.addCurveFile(good));
+  struct Case {
+    QString path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {pointless, "没有可用的标准点"},
+      {zeroOnly, "没有可用的标准点"},
+      {binaryFile, "第10行不是数字"},
+      {zero, "不是普通文件"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    prompter.clear();
+    EXPECT_FALSE(merge.addCurveFile(c.path));
+    ASSERT_EQ(prompter.asked().size(), 1);
+    const QString told = prompter.asked()[0].text;
+    EXPECT_TRUE(told.contains(c.path)) << told.toStdString();
+    EXPECT_TRUE(told.contains(QString::fromUtf8(c.reason))) << told.toStdString();
+    EXPECT_FALSE(told.contains("BINARY") || told.contains(QChar(0x7f)) || told.contains(QChar(0)));
+  }
+  // Only the good curve stands in the table: one curve is too few to merge.
+  EXPECT_EQ(merge.rows().size(), 1);
+  EXPECT_FALSE(merge.canChoose());
 }
 
 TEST_F(CurveMergeTest, AtMostTenCurves) {

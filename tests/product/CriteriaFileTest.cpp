@@ -112,6 +112,18 @@ TEST(CriteriaFile, FixedSetsCannotBeChangedByTheFile) {
   EXPECT_FALSE(ReadText(path).contains("[harmonised]"));  // only the laboratory's set is kept in the file
 }
 
+// A link to an endless device gives the defaults with the file named, not a start that runs
+// out of memory.
+TEST(CriteriaFile, ALinkToAnEndlessDeviceGivesTheDefaults) {
+  LogCapture log;
+  const QString path = CriteriaFilePath(log.folder().paths());
+  ASSERT_TRUE(QFile::link("/dev/zero", path));
+  const CriteriaLoad load = LoadCriteriaSets(path);
+  EXPECT_EQ(load.sets, DefaultCriteriaSets());
+  EXPECT_TRUE(load.problem.contains(path) && load.problem.contains("不是普通文件")) << load.problem.toStdString();
+  EXPECT_EQ(log.errorLines().size(), 1);
+}
+
 TEST(CriteriaChoice, TheSetNamedInTheSiteSettingsOrTheDefault) {
   TempDataFolder folder;
   EXPECT_EQ(LoadCriteriaChoice(folder.paths(), kOlderTextSetId).chosen().recoveryHigh, 150);

@@ -10,6 +10,7 @@
 #include "product/CurveEncryption.h"
 #include "product/CurveFile.h"
 #include "product/CurveFileStore.h"
+#include "product/ReferenceCurve.h"
 
 using namespace tubalyx;
 
@@ -143,6 +144,20 @@ TEST(CurveFile, DamagedFiles) {
   QString error;
   EXPECT_FALSE(ReadCurveFile("/nonexistent/x.std", &error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+// Std/<lots>.std as a link to an endless device: refused with the file's name wherever a
+// curve file is read (analysis, reference curve of a run), never read into memory.
+TEST(CurveFile, ALinkToAnEndlessDeviceIsRefusedByName) {
+  TempDataFolder folder;
+  const QString path = folder.file("LOT1_S2.std");
+  ASSERT_TRUE(QFile::link("/dev/zero", path));
+  QString error;
+  EXPECT_FALSE(ReadCurveFile(path, &error));
+  EXPECT_TRUE(error.contains(path) && error.contains("不是普通文件")) << error.toStdString();
+  error.clear();
+  EXPECT_FALSE(ReadReferenceCurve(path, &error));
+  EXPECT_TRUE(error.contains(path));
 }
 
 TEST(CurveFile, WrongCodePageStillReadsItsNumbers) {

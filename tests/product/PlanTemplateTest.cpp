@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <random>
 
 #include "QtPrinters.h"
 #include "TempDataFolder.h"
+#include "base/NarrowText.h"
 #include "base/Prompter.h"
 #include "product/PlanTemplate.h"
 
@@ -115,4 +117,65 @@ TEST(PlanTemplate, WriteFailureLeavesTheOldFileAndIsTold) {
   ASSERT_EQ(prompter.asked().size(), 2);
   EXPECT_EQ(prompter.asked().last().kind, "error");
   EXPECT_TRUE(prompter.asked().last().text.startsWith(folder.file("missing-folder/x.tmp")));
+}
+
+// A file that is not a template, or cannot be read at all, is refused by name and leaves the
+// plan as it was; it never becomes rows.
+TEST(PlanTemplate, WhatIsNoTemplateIsRefusedWholeAndNamed) {
+  TempDataFolder folder;
+  auto write = [&](const QString& name, const QByteArray& bytes) {
+    const QString path = folder.file(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    return path;
+  };
+  QByteArray random(5000, Qt::Uninitialized);
+  std::mt19937 generator(20261213);
+  for (char& byte : random) byte = char(generator() & 0xFF);
+  const QString zero = folder.file("zero.tmp");
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+
+  struct Case {
+    QString path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {zero, "不是普通文件"},
+      {write("random.tmp", random), "不是文字"},
+      {write("huge-name.tmp", QByteArray(10'000'000, 'A') + "####\r\n"), "文件过大"},
+      {write("long-cell.tmp", NarrowText::encode("样品#" + QString(41, QChar(u'L')) + "#1×##\r\n")), "第1行第2格超过40个字符"},
+      {write("prose.tmp", NarrowText::encode("阴性对照(-)####\r\nnot a plan row\r\n")), "第2行"},
+      {write("control.tmp", NarrowText::encode("样品\x01#L#1×##\r\n")), "控制字符"},
+      {write("empty.tmp", ""), "没有任何试管行"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    ScriptedPrompter prompter;
+    TubePlan plan = GoldenPlan();
+    prompter.answerFiles({c.path});
+    EXPECT_EQ(LoadTemplate(plan, prompter, folder.root()), 0);
+    EXPECT_EQ(plan.rows(), GoldenPlan().rows());
+    QStringList errors;
+    for (const auto& asked : prompter.asked())
+      if (asked.kind == "error") errors << asked.text;
+    ASSERT_EQ(errors.size(), 1);
+    const QString told = errors[0];
+    EXPECT_TRUE(told.contains(c.path)) << told.toStdString();
+    EXPECT_TRUE(told.contains(QString::fromUtf8(c.reason))) << told.toStdString();
+  }
+}
+
+// A cell typed longer than the plan holds is cut, so whatever plan is saved loads again.
+TEST(PlanTemplate, CellsAreHeldToThePlansLengthAndStillRoundTrip) {
+  TempDataFolder folder;
+  ScriptedPrompter prompter;
+  TubePlan plan;
+  plan.setRow(1, {QString(10'000'000, QChar(u'名')), "L1", "1×", ""});
+  EXPECT_EQ(plan.row(1).name, QString(kPlanCellLength, QChar(u'名')));
+  const QString path = folder.file("cut.tmp");
+  prompter.answerFiles({path, path});
+  ASSERT_TRUE(SaveTemplate(plan, prompter, folder.root(), QDate(2017, 5, 3)));
+  TubePlan loaded;
+  EXPECT_EQ(LoadTemplate(loaded, prompter, folder.root()), 2);
+  EXPECT_EQ(loaded.row(1), plan.row(1));
 }

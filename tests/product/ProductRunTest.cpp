@@ -262,3 +262,19 @@ TEST_F(ProductRunTest, FlatReferenceCurveIsToldOnceAndGivesNoConcentration) {
   run.liveResult(1);
   EXPECT_EQ(prompter.texts(), QStringList({"异常的被零除！"}));
 }
+
+// The lots' reference curve as a link to an endless device: the run starts without live
+// concentrations and the file is named, instead of the start running out of memory.
+TEST_F(ProductRunTest, AReferenceCurveThatCannotBeReadIsNamedAndTheRunGoesOn) {
+  QDir().mkpath(folder.paths().standardFolder());
+  const QString path = folder.paths().standardFolder() + "/R1_EC1.std";
+  ASSERT_TRUE(QFile::link("/dev/zero", path));
+  run.start(setup);
+  EXPECT_FALSE(run.referenceCurve());
+  ASSERT_EQ(prompter.asked().size(), 1);
+  EXPECT_EQ(prompter.asked()[0].kind, "warning");
+  EXPECT_TRUE(prompter.asked()[0].text.contains(path));
+  run.runBegins();
+  run.applyCycle(Cycle());
+  EXPECT_EQ(run.readingCount(1), 1);
+}

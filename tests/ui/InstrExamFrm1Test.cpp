@@ -229,6 +229,36 @@ TEST_F(InstrExamFrm1Test, TemplatesSaveAndLoadThroughTheButtons) {
   EXPECT_TRUE(scripted.wasTold("取消模板调用！"));
 }
 
+// An operator "QA#2" once shifted every later field of the run's raw-data file: the "#" key is
+// refused in a head box with the message naming the field, and a head that holds one anyway
+// (pasted) does not start the run.
+TEST_F(InstrExamFrm1Test, HeadBoxesRefuseTheRecordSeparator) {
+  ASSERT_TRUE(sim.started());
+  QComboBox* operatorBox = nullptr;
+  for (QComboBox* box : window->findChildren<QComboBox*>())
+    if (box->isEditable() && !operatorBox) operatorBox = box;
+  ASSERT_TRUE(operatorBox);
+  QLineEdit* editor = operatorBox->lineEdit();
+  operatorBox->setFocus();
+  editor->selectAll();
+  QTest::keyClick(operatorBox, Qt::Key_Delete);
+  QTest::keyClicks(operatorBox, "QA#2");
+  EXPECT_EQ(operatorBox->currentText(), "QA2");
+  ASSERT_EQ(scripted.asked().size(), 1);
+  EXPECT_EQ(scripted.asked()[0].kind, "error");
+  EXPECT_TRUE(scripted.asked()[0].text.startsWith("“检验师”中的字符“#”")) << scripted.asked()[0].text.toStdString();
+
+  editor->selectAll();
+  editor->insert("QA#2");  // as a paste puts it there, past the keys
+  ASSERT_TRUE(startAllowed());
+  scripted.clear();
+  click(window->startButton());
+  EXPECT_FALSE(window->session().running());
+  ASSERT_EQ(scripted.asked().size(), 1);
+  EXPECT_TRUE(scripted.asked()[0].text.startsWith("“检验师”中的字符“#”"));
+  EXPECT_FALSE(logTexts().contains("点击开始按钮!"));
+}
+
 TEST_F(InstrExamFrm1Test, RunKeepsItsWindowPagesItsCurvesAndIsStoredWhenStopped) {
   ASSERT_TRUE(sim.started());
   chooseKind(1);
