@@ -75,6 +75,8 @@ const QList<AddStep>& addSteps() {
       {"TestHeadList", "DataFilePath", {"DataFilePath"}, {}},
       // Rows stored before it read as measured without loss (an older note stays in 样本状态).
       {"CliniExamList", "读数缺失", {"读数缺失"}, {}},
+      // Rows stored before it read as samples without a limit.
+      {"InstruReportData", "EndotoxinLimit", {"EndotoxinLimit", "LimitUnit"}, {}},
   };
   return steps;
 }
@@ -190,6 +192,7 @@ QStringList UpgradeResultsDatabase(Database& db) {
   runIndexSteps(db, done);
   runReportIndexStep(db, done);
   if (CreateRunVerdictTable(db)) done << "RunVerdicts: table added";
+  if (AddStoreReasonColumn(db)) done << "RunVerdicts: StoreReason added";
   return done;
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <vector>
 
+#include "product/SampleLimit.h"
+
 namespace tubalyx {
 
 inline const QString kHarmonisedSetId = QStringLiteral("harmonised");
@@ -22,9 +24,12 @@ struct RunCriteria {
   double recoveryLow = 50;       // spike recovery, percent, both ends allowed
   double recoveryHigh = 200;
   double maxCvPercent = 10;  // laboratory's own limit on replicate onset CV
-  // Endotoxin limit of the product in the unit of the sample's result (EU/mL, EU/mg ...);
-  // 0: not given, no maximum valid dilution is judged.
+  // Endotoxin limit of the product in the unit of the sample's result (EU/mL, EU/mg ...) for
+  // samples without a limit of their own; 0: not given, no maximum valid dilution is judged.
   double endotoxinLimit = 0;
+  // The limits given per sample for this run: each such sample's maximum valid dilution is
+  // worked out with its own limit, and its result is judged against it.
+  SampleLimits sampleLimits;
 
   bool operator==(const RunCriteria&) const = default;
 };

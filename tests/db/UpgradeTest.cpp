@@ -89,6 +89,8 @@ TEST(ResultsUpgrade, OlderDatabaseReachesTheCurrentLayoutWithEveryRowIntact) {
   EXPECT_EQ(db.scalar("SELECT Number_1 FROM TestDataList").toString(), "0.0050");
   EXPECT_EQ(db.scalar("SELECT Number FROM TestDataList").toString(), "0.0050");  // the old column stays
   EXPECT_EQ(db.scalar("SELECT \"Recovery_%\" FROM InstruReportData").toString(), "98.5");
+  // Samples stored before limits were kept read as samples without one.
+  EXPECT_EQ(db.scalar("SELECT count(*) FROM InstruReportData WHERE EndotoxinLimit = '' AND LimitUnit = ''").toInt(), 1);
   EXPECT_EQ(db.scalar("SELECT 检验员 FROM TestHeadList").toString(), "刘工");
   EXPECT_EQ(LoadUsers(db).value(0).password, "0123");
 
