@@ -24,7 +24,7 @@ struct KineticSheetTube {
 struct ProductKineticSheet {
   ProductHead head;
   QString printedAt;  // date and time of printing
-  VerdictHead verdict;  // a fourth line of the head
+  VerdictHead verdict;  // two lines under the head
   ProductCurveRanges ranges;
   std::vector<KineticSheetTube> tubes;  // the displayed ones
   int intervalSeconds = 10;

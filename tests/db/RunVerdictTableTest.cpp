@@ -13,7 +13,8 @@ const QString kDate = "2017-05-03_09:41:07";
 
 StoredRunVerdicts Verdicts(const QString& reason = "|r| = 0.9990") {
   return {"药典协调标准",
-          {{"总体结论", "", "", "符合", "各项均符合"}, {"标准曲线", "r = -0.9990", "|r| ≥ 0.980", "符合", reason}}};
+          {{"总体结论", "", "", "符合", "各项均符合"}, {"标准曲线", "r = -0.9990", "|r| ≥ 0.980", "符合", reason}},
+          {}};
 }
 
 InstruReportRow Sample(const QString& name) {

@@ -113,7 +113,7 @@ TEST(ResultsUpgrade, ColumnTestsIgnoreLetterCase) {
     Database db(folder.paths().resultsDatabase(), Database::Mode::ReadWrite);
     db.exec("DROP TABLE InstruReportData;"
             "CREATE TABLE InstruReportData (SampleName TEXT, lisflag TEXT, ASSAYDATE TEXT, d_type TEXT,"
-            " Data_ID INTEGER PRIMARY KEY AUTOINCREMENT)");
+            " endotoxinlimit TEXT, LIMITUNIT TEXT, Data_ID INTEGER PRIMARY KEY AUTOINCREMENT)");
   }
   ResultsDatabase results(folder.paths());
   EXPECT_TRUE(results.start().upgradeSteps.isEmpty());

@@ -76,9 +76,10 @@ TEST(SampleCompliance, LimitsBelongToTheSampleAndEmptyOnesAreTakenAway) {
   EXPECT_FALSE(LimitUnitOf("EU/g").has_value());
 }
 
-// The fixture run analysed from its raw-data file: 样品A 2.500 EU/mL at 10×, 样品C 0.xxx EU/mg
-// at 2 mg/mL. Only samples with a limit get a compliance verdict and a maximum valid dilution,
-// worked out with their own limit.
+// The fixture run analysed from its raw-data file: 样品A 2.500 EU/mL at 10×; 样品C at 2 mg/mL
+// reacts faster than the highest standard (2 EU/mL), so its result is >2 × 0.5 = >1.000 EU/mg.
+// Only samples with a limit get a compliance verdict and a maximum valid dilution, worked out
+// with their own limit. 样品D never gave enough readings to enter the analysis.
 TEST(SampleCompliance, OnlySamplesWithALimitAreJudgedAndTheirDilutionUsesIt) {
   TempDataFolder folder;
   ScriptedPrompter prompter;
@@ -90,12 +91,12 @@ TEST(SampleCompliance, OnlySamplesWithALimitAreJudgedAndTheirDilutionUsesIt) {
   const std::vector<LimitedSample> samples = SamplesForLimits(analysis.grid());
   QStringList names;
   for (const LimitedSample& s : samples) names << s.name + "/" + s.lot;
-  EXPECT_EQ(names, QStringList({"样品A/L1", "样品B/L2", "样品C/L3", "样品D/L4", "样品E/L5", "样品F/L6"}));
+  EXPECT_EQ(names, QStringList({"样品A/L1", "样品B/L2", "样品C/L3", "样品E/L5", "样品F/L6"}));
 
   RunCriteria criteria;
   const RunVerdicts without = JudgeRun(analysis, criteria);
-  criteria.sampleLimits.set({"样品A", "L1", 2, LimitUnit::PerMl});
-  criteria.sampleLimits.set({"样品C", "L3", 10, LimitUnit::PerMg});
+  criteria.sampleLimits.set({"样品A", "L1", 5, LimitUnit::PerMl});
+  criteria.sampleLimits.set({"样品C", "L3", 0.5, LimitUnit::PerMg});
   const RunVerdicts with = JudgeRun(analysis, criteria);
   ASSERT_EQ(with.items.size(), without.items.size() + 4);  // two dilution checks, two compliances
 
@@ -105,10 +106,13 @@ TEST(SampleCompliance, OnlySamplesWithALimitAreJudgedAndTheirDilutionUsesIt) {
                                 "内毒素限值 样品A L1 10×", "内毒素限值 样品C L3 2mg/mL"}));
   const CriterionVerdict& a = with.items[without.items.size() + 2];
   EXPECT_EQ(a.measured, "2.500 EU/mL");
-  EXPECT_EQ(a.limit, "≤ 2 EU/mL");
-  EXPECT_EQ(a.verdict, Verdict::Fail);
-  EXPECT_EQ(with.items[without.items.size() + 3].verdict, Verdict::Pass);
-  EXPECT_TRUE(with.items[without.items.size()].limit.startsWith("MVD = 2 × 1 /")) << with.items[without.items.size()].limit.toStdString();
+  EXPECT_EQ(a.limit, "≤ 5 EU/mL");
+  EXPECT_EQ(a.verdict, Verdict::Pass);
+  const CriterionVerdict& c = with.items[without.items.size() + 3];
+  EXPECT_EQ(c.measured, ">1.000 EU/mg");
+  EXPECT_EQ(c.verdict, Verdict::Fail);
+  const QString mvd = with.items[without.items.size()].limit;
+  EXPECT_TRUE(mvd.startsWith("MVD = 5 × 1 /")) << mvd.toStdString();
 }
 
 }  // namespace

@@ -183,10 +183,13 @@ TEST(ProductPages, EveryDocumentCarriesTheVerdictInItsHeadWithoutOverlapping) {
       if (!heads.contains(head.text)) continue;
       ++found;
       EXPECT_LE(head.box.right(), 2930) << head.text.toStdString();
-      for (const PrintedText& other : texts)
-        if (other.text != head.text)
-          EXPECT_FALSE(head.box.intersects(other.box)) << head.text.toStdString() << " / " << other.text.toStdString();
-      for (const QLineF& line : lines) EXPECT_FALSE(Crosses(line, head.box)) << head.text.toStdString();
+      for (const PrintedText& other : texts) {
+        if (other.text == head.text) continue;
+        EXPECT_FALSE(head.box.intersects(other.box)) << head.text.toStdString() << " / " << other.text.toStdString();
+      }
+      for (const QLineF& line : lines)
+        EXPECT_FALSE(Crosses(line, head.box)) << head.text.toStdString() << " / line " << line.x1() << "," << line.y1()
+                                              << " " << line.x2() << "," << line.y2();
     }
     EXPECT_EQ(found, 2);
   }

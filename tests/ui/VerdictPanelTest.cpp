@@ -96,9 +96,10 @@ TEST_F(VerdictPanelTest, ShowsTheVerdictsOfTheOpenRunAndStoresThemWithTheResults
   EXPECT_EQ(panel->table()->item(0, 0)->text(), "标准曲线");
   EXPECT_EQ(panel->table()->item(0, 3)->text(), "符合");
 
-  // One limit row per sample; 样品A (2.500 EU/mL at 10×) gets 2 EU/mL, 样品C (2 mg/mL) 10 EU/mg.
+  // One limit row per sample; 样品A (2.500 EU/mL at 10×) gets 2 EU/mL, 样品C (>1.000 EU/mg at
+  // 2 mg/mL) 10 EU/mg, which its result cannot tell (it needs a greater dilution).
   QTableWidget* limits = panel->limitTable();
-  ASSERT_EQ(limits->rowCount(), 6);
+  ASSERT_EQ(limits->rowCount(), 5);  // 样品D gave too few readings to be analysed
   EXPECT_EQ(limits->item(0, 0)->text(), "样品A");
   EXPECT_EQ(limits->item(2, 1)->text(), "L3");
   const QString before = window.verdictStatus()->text();
