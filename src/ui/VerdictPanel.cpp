@@ -102,7 +102,7 @@ VerdictPanel::VerdictPanel(const ProductAnalysis& analysis, const DataPaths& pat
   layout->addWidget(buildLaboratoryEditor());
   layout->addWidget(buildLimitTable());
   layout->addWidget(overall_);
-  layout->addWidget(table_);
+  layout->addWidget(table_, 1);
 }
 
 QWidget* VerdictPanel::buildLimitTable() {
@@ -112,7 +112,7 @@ QWidget* VerdictPanel::buildLimitTable() {
   auto* caption = new QLabel(QStringLiteral("样品内毒素限值:"));
   caption->setAlignment(Qt::AlignTop);
   caption->setToolTip(QStringLiteral("每个样品的内毒素限值：用于其最大有效稀释倍数，并判断结果是否符合限值"));
-  row->addWidget(caption);
+  row->addWidget(caption, 0, Qt::AlignTop);
   limits_ = new QTableWidget(0, 4);
   limits_->setHorizontalHeaderLabels({"样品", "批号", "内毒素限值", "单位"});
   limits_->verticalHeader()->hide();
@@ -120,8 +120,9 @@ QWidget* VerdictPanel::buildLimitTable() {
   for (int c = 0; c < 4; ++c) limits_->setColumnWidth(c, widths[c]);
   limits_->setFixedSize(620, 130);
   connect(limits_, &QTableWidget::cellChanged, this, &VerdictPanel::limitEdited);
-  row->addWidget(limits_);
+  row->addWidget(limits_, 0, Qt::AlignTop);
   row->addStretch();
+  box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   return box;
 }
 
@@ -147,11 +148,16 @@ void VerdictPanel::showLimits() {
       if (c < 2) cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
       limits_->setItem(r, c, cell);
     }
-    auto* unit = new QComboBox;
-    unit->addItems(LimitUnitTexts());
+    // A row keeps its choice box from one refresh to the next: a replaced box lingers on
+    // screen until the event loop deletes it.
+    QComboBox* unit = limitUnitBox(r);
+    if (!unit) {
+      unit = new QComboBox;
+      unit->addItems(LimitUnitTexts());
+      connect(unit, &QComboBox::activated, this, [this, r] { unitChosen(r); });
+      limits_->setCellWidget(r, 3, unit);
+    }
     unit->setCurrentIndex(int(limit ? limit->unit : LimitUnit::PerMl));
-    connect(unit, &QComboBox::activated, this, [this, r] { unitChosen(r); });
-    limits_->setCellWidget(r, 3, unit);
   }
 }
 

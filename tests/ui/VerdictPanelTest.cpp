@@ -67,7 +67,10 @@ void TypeLimit(QTableWidget* limits, int row, const QString& text) {
   const QRect cell = limits->visualRect(limits->model()->index(row, 2));
   QTest::mouseClick(limits->viewport(), Qt::LeftButton, {}, cell.center());
   QTest::mouseDClick(limits->viewport(), Qt::LeftButton, {}, cell.center());
-  auto* editor = limits->viewport()->findChild<QLineEdit*>();
+  // An editor closed before waits for its deletion beside the one just opened.
+  QLineEdit* editor = nullptr;
+  for (QLineEdit* open : limits->viewport()->findChildren<QLineEdit*>())
+    if (open->isVisible()) editor = open;
   ASSERT_TRUE(editor);
   editor->selectAll();
   QTest::keyClicks(editor, text);
