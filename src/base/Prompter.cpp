@@ -12,6 +12,13 @@ bool ScriptedPrompter::titledQuestion(const QString& title, const QString& text)
   return question(text);
 }
 
+std::optional<QString> ScriptedPrompter::askText(const QString&, const QString& label) {
+  asked_.push_back({"text", label});
+  const QString typed = texts_.isEmpty() ? QString() : texts_.takeFirst();
+  if (typed.isNull()) return std::nullopt;
+  return typed;
+}
+
 QString ScriptedPrompter::openFile(const QString& caption, const QString&, const QString&) {
   asked_.push_back({"open", caption});
   return files_.isEmpty() ? QString() : files_.takeFirst();

@@ -3,6 +3,7 @@
 // engines never open dialogs and tests answer from a script.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace tubalyx {
 
@@ -19,6 +20,13 @@ class Prompter {
     (void)title;
     return question(text);
   }
+  // A line of text the user types (under a title, after a label); no value when the user
+  // cancels. A prompter that cannot ask answers as if cancelled.
+  virtual std::optional<QString> askText(const QString& title, const QString& label) {
+    (void)title;
+    (void)label;
+    return std::nullopt;
+  }
   // A file to open or to save; empty when the user cancels.
   virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
   virtual QString saveFile(const QString& caption, const QString& suggested, const QString& filter) = 0;
@@ -28,7 +36,7 @@ class Prompter {
 class ScriptedPrompter final : public Prompter {
  public:
   struct Asked {
-    QString kind;  // "error", "warning", "information", "question", "open", "save"
+    QString kind;  // "error", "warning", "information", "question", "text", "open", "save"
     QString text;
   };
 
@@ -37,10 +45,13 @@ class ScriptedPrompter final : public Prompter {
   void information(const QString& text) override { asked_.push_back({"information", text}); }
   bool question(const QString& text) override;
   bool titledQuestion(const QString& title, const QString& text) override;
+  std::optional<QString> askText(const QString& title, const QString& label) override;
   QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& caption, const QString& suggested, const QString& filter) override;
 
   void answerQuestions(std::initializer_list<bool> answers) { answers_.append(answers); }
+  // Texts typed in answer to askText, in order; a null QString is a cancel, as is running out.
+  void answerTexts(const QStringList& texts) { texts_.append(texts); }
   void answerFiles(const QStringList& files) { files_.append(files); }
   const QList<Asked>& asked() const { return asked_; }
   // The titles of the titled questions, in order.
@@ -53,6 +64,7 @@ class ScriptedPrompter final : public Prompter {
   QList<Asked> asked_;
   QStringList titles_;
   QList<bool> answers_;
+  QStringList texts_;
   QStringList files_;
 };
 

@@ -5,7 +5,8 @@ namespace tubalyx {
 namespace {
 
 QString Columns() {
-  return QStringList{"SampleName", "AssayDate", "SampleLotNo", "Dilu_Conc", "D_Type", "OriginConc", quoteName("Recovery_%")}
+  return QStringList{"SampleName", "AssayDate",  "SampleLotNo",    "Dilu_Conc", "D_Type",
+                     "OriginConc", quoteName("Recovery_%"), "EndotoxinLimit", "LimitUnit"}
       .join(", ");
 }
 
@@ -17,8 +18,9 @@ bool HasStoredResults(Database& db, const QString& assayDate) {
 
 void InsertResultRows(Database& db, const QString& assayDate, const QList<InstruReportRow>& rows) {
   for (const InstruReportRow& row : rows)
-    db.run(QString("INSERT INTO InstruReportData (%1) VALUES (?1,?2,?3,?4,?5,?6,?7)").arg(Columns()),
-           {row.sampleName, assayDate, row.sampleLot, row.dilution, row.type, row.originConc, row.recovery});
+    db.run(QString("INSERT INTO InstruReportData (%1) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)").arg(Columns()),
+           {row.sampleName, assayDate, row.sampleLot, row.dilution, row.type, row.originConc, row.recovery,
+            row.endotoxinLimit, row.limitUnit});
 }
 
 bool StoreResults(Database& db, const QString& assayDate, const QList<InstruReportRow>& rows) {
@@ -34,7 +36,8 @@ QList<InstruReportRow> StoredResults(Database& db, const QString& assayDate) {
   q.bind(1, assayDate);
   QList<InstruReportRow> rows;
   while (q.step())
-    rows << InstruReportRow{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6)};
+    rows << InstruReportRow{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4),
+                            q.text(5), q.text(6), q.text(7), q.text(8)};
   return rows;
 }
 

@@ -9,6 +9,9 @@ namespace tubalyx {
 
 struct InstruReportRow {
   QString sampleName, assayDate, sampleLot, dilution, type = QStringLiteral("细菌内毒素"), originConc, recovery;
+  // The endotoxin limit given for the sample and its unit ("EU/mL", "EU/mg", "EU/unit");
+  // empty without one, as every row stored before limits were kept reads.
+  QString endotoxinLimit, limitUnit;
 };
 
 inline const QString kAlreadyStoredMessage = QStringLiteral("本数据已入库！");

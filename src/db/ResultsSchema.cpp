@@ -39,6 +39,8 @@ QList<TableDef> buildTables() {
                    "AssayDate"});
   reportData.append({"Data_ID", Kind::Key});
   reportData.append({"D_Type", Kind::Text, true});
+  reportData.append({"EndotoxinLimit", Kind::Text, true});
+  reportData.append({"LimitUnit", Kind::Text, true});
 
   QList<ColumnDef> reportHead = textColumns({"检验日期", "检验员", "LysateLotNo", "EndotoxinLotNo", "RegressEqu", "Modify2"});
   reportHead.append({"Rep_ID", Kind::Key});

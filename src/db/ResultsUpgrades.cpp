@@ -81,6 +81,8 @@ const QList<AddStep>& addSteps() {
       {"CliniExamList", "读数缺失", {"读数缺失"}, {}},
       // Users of older files start with no wrong passwords counted.
       {"UserList", "FailedLogins", {"FailedLogins", "LastFailedLogin"}, {}},
+      // Rows stored before it read as samples without a limit.
+      {"InstruReportData", "EndotoxinLimit", {"EndotoxinLimit", "LimitUnit"}, {}},
   };
   return steps;
 }
@@ -196,6 +198,7 @@ QStringList UpgradeResultsDatabase(Database& db) {
   runIndexSteps(db, done);
   runReportIndexStep(db, done);
   if (CreateRunVerdictTable(db)) done << "RunVerdicts: table added";
+  if (AddStoreReasonColumn(db)) done << "RunVerdicts: StoreReason added";
   if (CreateAuditTrailTable(db)) done << "AuditTrail: table added";
   if (CreateLogHeadTable(db)) done << "LogHead: table added";
   if (CreateDeletedResultsTable(db)) done << "DeletedResults: table added";

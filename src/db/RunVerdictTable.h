@@ -17,10 +17,16 @@ struct StoredVerdict {
 struct StoredRunVerdicts {
   QString criteriaSet;
   QList<StoredVerdict> rows;  // the overall verdict first
+  // Why the results of a run not judged valid were stored all the same, as the user gave it;
+  // empty for a valid run (kept on every row of the run).
+  QString storeReason;
 };
 
 // Creates the table when missing; true when it was created.
 bool CreateRunVerdictTable(Database& db);
+// Adds the store reason to a table made before it was kept (its rows read as without one);
+// true when it was added.
+bool AddStoreReasonColumn(Database& db);
 
 // The run's sample rows and its verdicts, all or nothing in one transaction; false (and
 // nothing written) when the run's results are stored already.

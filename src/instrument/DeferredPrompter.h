@@ -24,6 +24,9 @@ class DeferredPrompter final : public QObject, public Prompter {
   bool titledQuestion(const QString& title, const QString& text) override {
     return shown_.titledQuestion(title, text);
   }
+  std::optional<QString> askText(const QString& title, const QString& label) override {
+    return shown_.askText(title, label);
+  }
   QString openFile(const QString& caption, const QString& folder, const QString& filter) override {
     return shown_.openFile(caption, folder, filter);
   }

@@ -10,6 +10,7 @@
 #include "product/ProductAnalysis.h"
 #include "product/ProductOnset.h"
 #include "product/StandardSeries.h"
+#include "product/SampleCompliance.h"
 
 namespace tubalyx {
 
@@ -392,10 +393,11 @@ CriterionVerdict JudgeDilution(const GridRow& sample, double limit, const Sensit
 
 void JudgeDilutions(const RunFindings& run, const RunCriteria& criteria, const std::vector<Level>& levels,
                     std::vector<CriterionVerdict>& out) {
-  if (criteria.endotoxinLimit <= 0) return;
   const Sensitivity lambda = LambdaOf(run, levels);
   for (const GridRow* leader : GroupLeaders(*run.grid))
-    if (IsSample(*leader) && !IsSpiked(*leader)) out.push_back(JudgeDilution(*leader, criteria.endotoxinLimit, lambda));
+    if (IsSample(*leader) && !IsSpiked(*leader))
+      if (const double limit = EndotoxinLimitOf(criteria, *leader); limit > 0)
+        out.push_back(JudgeDilution(*leader, limit, lambda));
 }
 
 // Every sample and spiked-sample group needs its replicates: a group of one tube gives no
@@ -476,6 +478,7 @@ RunVerdicts JudgeRun(const RunFindings& run, const RunCriteria& criteria) {
   JudgeRecoveries(*run.grid, criteria, verdicts.items);
   verdicts.items.push_back(JudgeVariation(*run.grid, criteria));
   JudgeDilutions(run, criteria, levels, verdicts.items);
+  JudgeCompliances(*run.grid, criteria.sampleLimits, verdicts.items);
   Conclude(verdicts);
   return verdicts;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "product/ProductItem.h"
+#include "product/SampleLimit.h"
 
 namespace tubalyx {
 
@@ -31,11 +32,14 @@ struct RunCriteria {
   double recoveryLow = 50;       // spike recovery, percent, both ends allowed
   double recoveryHigh = 200;
   double maxCvPercent = 10;  // laboratory's own limit on replicate onset CV
-  // Endotoxin limit of the product in the unit of the sample's result (EU/mL, EU/mg ...);
-  // 0: not given, no maximum valid dilution is judged.
+  // Endotoxin limit of the product in the unit of the sample's result (EU/mL, EU/mg ...) for
+  // samples without a limit of their own; 0: not given, no maximum valid dilution is judged.
   double endotoxinLimit = 0;
   // The item the set is for; no value: any item (the laboratory's set).
   std::optional<ProductItem> item = ProductItem::Endotoxin;
+  // The limits given per sample for this run: each such sample's maximum valid dilution is
+  // worked out with its own limit, and its result is judged against it.
+  SampleLimits sampleLimits;
 
   bool operator==(const RunCriteria&) const = default;
 };

@@ -31,6 +31,10 @@ void DrawHead(ReportUnits& u, const ProductKineticSheet& s) {
                            "打印日期、时间:" + s.printedAt};
   const double xs[] = {330, 1330, 2130};
   for (int i = 0; i < 9; ++i) u.text(xs[i % 3], 400 + 90 * (i / 3), texts[i]);
+  if (s.verdict.verdict.isEmpty()) return;
+  // Two lines of their own under the head, above the plot's top (y = 950).
+  u.text(xs[0], 670, VerdictHeadText(s.verdict));
+  u.text(xs[0], 760, CriteriaHeadText(s.verdict));
 }
 
 void DrawTemperatures(Canvas& canvas, ReportUnits& u, const ProductKineticSheet& s) {

@@ -9,6 +9,7 @@
 #include "product/ProductDataFile.h"
 #include "report/PageSource.h"
 #include "report/ProductCurvePicture.h"
+#include "report/VerdictHead.h"
 
 namespace tubalyx {
 
@@ -23,6 +24,7 @@ struct KineticSheetTube {
 struct ProductKineticSheet {
   ProductHead head;
   QString printedAt;  // date and time of printing
+  VerdictHead verdict;  // two lines under the head
   ProductCurveRanges ranges;
   std::vector<KineticSheetTube> tubes;  // the displayed ones
   int intervalSeconds = 10;

@@ -34,6 +34,10 @@ void DrawHead(ReportUnits& u, const ProductRunReport& r) {
   u.font(kKai, 54);
   u.text(330, 830, "回归方程: " + r.equation);
   u.text(2230, 830, "相关系数: " + r.correlation);
+  if (r.verdict.verdict.isEmpty()) return;
+  // Between the equation line and the table's top rule at 980.
+  u.text(330, 900, VerdictHeadText(r.verdict));
+  u.text(1430, 900, CriteriaHeadText(r.verdict));
 }
 
 void DrawHeadings(ReportUnits& u, const QStringList& h) {

@@ -12,6 +12,7 @@
 #include "product/AnalysisGrid.h"
 #include "product/ProductDataFile.h"
 #include "report/PageSource.h"
+#include "report/VerdictHead.h"
 
 namespace tubalyx {
 
@@ -24,6 +25,7 @@ struct ProductRunReport {
   QString hospital;
   RunReportHead head;
   QString equation, correlation;
+  VerdictHead verdict;  // under the equation, above the table
   QStringList headers;  // the grid's twelve column headings
   AnalysisGridRows grid{};
   // Readings per tube that the instrument never gave (carried over a lost slot): such tubes

@@ -17,6 +17,11 @@ void DrawTitle(ReportUnits& u, const ProductSampleReport& r) {
   // Roughly centred: 59 units per character to the left of the middle.
   u.text(1570 - 59 * double(r.siteName.size()), 200, r.siteName);
   u.text(980, 350, QStringLiteral("细菌内毒素检测报告单"));
+  if (r.verdict.verdict.isEmpty()) return;
+  // Right of the title, inside its line: the title ends near x = 2080.
+  u.font(kSong, 40);
+  u.text(2180, 360, VerdictHeadText(r.verdict));
+  u.text(2180, 415, CriteriaHeadText(r.verdict));
 }
 
 void DrawParticulars(ReportUnits& u, const ProductSampleReport& r) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "report/PageSource.h"
+#include "report/VerdictHead.h"
 
 namespace tubalyx {
 
@@ -19,6 +20,7 @@ struct ProductSampleReport {
   QStringList resultTable;        // row 1 (headings) then row 2, three cells each
   QStringList notes;              // lines 1 to 7 are printed
   QString tester, reviewer, reviewDate;
+  VerdictHead verdict;  // of the run the sample was tested in, beside the title
   int scalePercent = 150;
 };
 

@@ -39,6 +39,7 @@
 #include "report/ProductSampleReportPage.h"
 #include "report/ProductStandardSheetPage.h"
 #include "report/RunVerdictPage.h"
+#include "report/VerdictHead.h"
 #include "ui/MergeStdFrm.h"
 #include "ui/PagePrinting.h"
 #include "ui/VerdictPanel.h"
@@ -146,7 +147,13 @@ TInstrExamFrm2::TInstrExamFrm2(Database& db, const DataPaths& paths, Prompter& p
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(tabs_);
+  verdictStatus_ = new QLabel;
+  QFont bold = verdictStatus_->font();
+  bold.setBold(true);
+  verdictStatus_->setFont(bold);
+  connect(verdicts_, &VerdictPanel::judged, this, &TInstrExamFrm2::showVerdictStatus);
   auto* bottom = new QHBoxLayout;
+  bottom->addWidget(verdictStatus_);
   bottom->addStretch();
   bottom->addWidget(back);
   layout->addLayout(bottom);
@@ -493,11 +500,14 @@ void TInstrExamFrm2::openSelectedRun() {
   // nothing of the old run is left to be taken for this one, stored or printed.
   analysis_.clear();
   forgetSampleForm();
+  verdicts_->setSampleLimits({});
   showAnalysis();
   const std::optional<LoadedProductRun> loaded = LoadProductRun(db_, paths_, *stored, prompter_);
   if (!loaded) return;
   analysis_.setThresholdPercent(threshold_->value());
   analysis_.open(loaded->records);
+  // A run stored before keeps the limits its samples were judged against.
+  verdicts_->setSampleLimits(LimitsOfStoredRows(StoredResults(db_, analysis_.head()[HeadField::TestDate])));
   meanRegression_->setEnabled(true);
   showAnalysis();
 }
@@ -686,9 +696,27 @@ void TInstrExamFrm2::storeResults() {
   storeResults_->setEnabled(false);
   if (!analysis_.hasRun()) return;
   const QString date = analysis_.head()[HeadField::TestDate];
-  if (!StoreRunResults(db_, date, ReportRows(SampleRows(analysis_.grid()), date),
-                       VerdictsForStorage(verdicts_->verdicts())))
-    prompter_.information(kAlreadyStoredMessage);
+  const StoreOutcome outcome = StoreJudgedRun(db_, prompter_, date, ReportRows(SampleRows(analysis_.grid()), date),
+                                              verdicts_->verdicts(), verdicts_->sampleLimits());
+  // Nothing stored for want of a reason: the user may give one later.
+  storeResults_->setEnabled(outcome == StoreOutcome::NotStored);
+}
+
+// The overall verdict stays in sight whichever tab is shown.
+void TInstrExamFrm2::showVerdictStatus() {
+  if (!analysis_.hasRun()) {
+    verdictStatus_->clear();
+    return;
+  }
+  const RunVerdicts v = verdicts_->verdicts();
+  const VerdictHead head = VerdictHeadOf(v);
+  verdictStatus_->setText(VerdictHeadText(head) + "    " + CriteriaHeadText(head));
+  const QColor colour = v.overall == Verdict::Pass ? QColor(0, 128, 0)
+                        : v.overall == Verdict::Fail ? QColor(192, 0, 0)
+                                                     : QColor(160, 100, 0);
+  QPalette palette = verdictStatus_->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  verdictStatus_->setPalette(palette);
 }
 
 void TInstrExamFrm2::chooseDisplay(int which) {
@@ -743,7 +771,9 @@ PageSource TInstrExamFrm2::runReportPages() const {
   report.glucan = analysis_.item() == ProductItem::Glucan;
   report.notes = notes_->toPlainText().split(QLatin1Char('\n'));
   report.scalePercent = printScale_[ReportTabScale]->value();
-  AddVerdictPages(report, verdicts_->verdicts());
+  const RunVerdicts verdicts = verdicts_->verdicts();
+  report.verdict = VerdictHeadOf(verdicts);
+  AddVerdictPages(report, verdicts);
   return ProductRunReportPages(report);
 }
 
@@ -764,6 +794,7 @@ PageSource TInstrExamFrm2::sampleReportPages() const {
   report.tester = form_[4]->text();
   report.reviewer = form_[5]->text();
   report.reviewDate = form_[6]->text();
+  if (analysis_.hasRun()) report.verdict = VerdictHeadOf(verdicts_->verdicts());
   report.scalePercent = printScale_[KineticTabScale]->value();
   return ProductSampleReportPages(report);
 }
@@ -772,6 +803,7 @@ PageSource TInstrExamFrm2::kineticSheetPages() const {
   ProductKineticSheet sheet;
   sheet.head = analysis_.head();
   sheet.printedAt = Now();
+  if (analysis_.hasRun()) sheet.verdict = VerdictHeadOf(verdicts_->verdicts());
   sheet.ranges = ranges_;
   for (int tube = 1; tube <= kGridRows; ++tube)
     if (shown_[size_t(tube - 1)])

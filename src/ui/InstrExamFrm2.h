@@ -55,6 +55,8 @@ class TInstrExamFrm2 : public QDialog {
   QTableWidget* sampleList() const { return samples_; }
   QTableWidget* tubeMap() const { return tubeMap_; }
   VerdictPanel* verdictPanel() const { return verdicts_; }
+  // The overall verdict and criteria set of the open run, below the tabs whichever is shown.
+  QLabel* verdictStatus() const { return verdictStatus_; }
   QPushButton* storeResultsButton() const { return storeResults_; }
   QPushButton* storeCurveButton() const { return storeCurve_; }
   QPushButton* loadCurveButton() const { return loadCurve_; }
@@ -107,6 +109,7 @@ class TInstrExamFrm2 : public QDialog {
   void forgetSampleForm();
   void chooseSample(int row);
   void storeResults();
+  void showVerdictStatus();
   void chooseDisplay(int which);
   void mapDoubleClicked(int row, int column);
   void stepTube(int delta);
@@ -163,6 +166,7 @@ class TInstrExamFrm2 : public QDialog {
   std::array<QPushButton*, 4> print_{};
   std::array<QSpinBox*, 3> printScale_{};  // tabs 试验数据, 分析报告, 动态曲线
   VerdictPanel* verdicts_ = nullptr;
+  QLabel* verdictStatus_ = nullptr;
 };
 
 }  // namespace tubalyx::ui

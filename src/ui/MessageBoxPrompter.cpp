@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace tubalyx::ui {
@@ -25,6 +27,13 @@ bool MessageBoxPrompter::question(const QString& text) {
 
 bool MessageBoxPrompter::titledQuestion(const QString& title, const QString& text) {
   return QMessageBox::question(parent_, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<QString> MessageBoxPrompter::askText(const QString& title, const QString& label) {
+  bool ok = false;
+  const QString typed = QInputDialog::getText(parent_, title, label, QLineEdit::Normal, {}, &ok);
+  if (!ok) return std::nullopt;
+  return typed;
 }
 
 QString MessageBoxPrompter::openFile(const QString& caption, const QString& folder, const QString& filter) {

@@ -17,6 +17,7 @@ class MessageBoxPrompter final : public Prompter {
   void information(const QString& text) override;
   bool question(const QString& text) override;
   bool titledQuestion(const QString& title, const QString& text) override;
+  std::optional<QString> askText(const QString& title, const QString& label) override;
   QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& caption, const QString& suggested, const QString& filter) override;
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "log/TextLog.h"
 #include "product/CriteriaFile.h"
 #include "product/ProductAnalysis.h"
+#include "product/SampleCompliance.h"
 
 namespace tubalyx::ui {
 
@@ -93,11 +95,6 @@ VerdictPanel::VerdictPanel(const ProductAnalysis& analysis, const DataPaths& pat
   sets_->setEnabled(false);
   connect(sets_, &QComboBox::activated, this, &VerdictPanel::chooseSet);
   applied_ = new QLabel;
-  limit_ = new QLineEdit;
-  limit_->setPlaceholderText(QStringLiteral("未给出"));
-  limit_->setToolTip(QStringLiteral("产品的内毒素限值，单位同样品结果（EU/mL、EU/mg ...），用于最大有效稀释倍数"));
-  limit_->setMaximumWidth(120);
-  connect(limit_, &QLineEdit::editingFinished, this, &VerdictPanel::refresh);
   overall_ = new QLabel;
   QFont big = overall_->font();
   big.setPointSize(big.pointSize() + 4);
@@ -115,15 +112,98 @@ VerdictPanel::VerdictPanel(const ProductAnalysis& analysis, const DataPaths& pat
   top->addWidget(new QLabel(QStringLiteral("判定标准:")));
   top->addWidget(sets_);
   top->addWidget(applied_);
-  top->addSpacing(20);
-  top->addWidget(new QLabel(QStringLiteral("内毒素限值:")));
-  top->addWidget(limit_);
   top->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(buildLaboratoryEditor());
+  layout->addWidget(buildLimitTable());
   layout->addWidget(overall_);
-  layout->addWidget(table_);
+  layout->addWidget(table_, 1);
+}
+
+QWidget* VerdictPanel::buildLimitTable() {
+  auto* box = new QWidget;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* caption = new QLabel(QStringLiteral("样品内毒素限值:"));
+  caption->setAlignment(Qt::AlignTop);
+  caption->setToolTip(QStringLiteral("每个样品的内毒素限值：用于其最大有效稀释倍数，并判断结果是否符合限值"));
+  row->addWidget(caption, 0, Qt::AlignTop);
+  limits_ = new QTableWidget(0, 4);
+  limits_->setHorizontalHeaderLabels({"样品", "批号", "内毒素限值", "单位"});
+  limits_->verticalHeader()->hide();
+  const int widths[] = {220, 160, 110, 100};
+  for (int c = 0; c < 4; ++c) limits_->setColumnWidth(c, widths[c]);
+  limits_->setFixedSize(620, 130);
+  connect(limits_, &QTableWidget::cellChanged, this, &VerdictPanel::limitEdited);
+  row->addWidget(limits_, 0, Qt::AlignTop);
+  row->addStretch();
+  box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  return box;
+}
+
+QComboBox* VerdictPanel::limitUnitBox(int row) const { return qobject_cast<QComboBox*>(limits_->cellWidget(row, 3)); }
+
+void VerdictPanel::setSampleLimits(const SampleLimits& limits) {
+  sampleLimits_ = limits;
+  refresh();
+}
+
+// One row per sample of the open run, with the limit given for it.
+void VerdictPanel::showLimits() {
+  const QSignalBlocker quiet(limits_);
+  const std::vector<LimitedSample> samples =
+      analysis_.hasRun() ? SamplesForLimits(analysis_.grid()) : std::vector<LimitedSample>{};
+  limits_->setRowCount(int(samples.size()));
+  for (int r = 0; r < int(samples.size()); ++r) {
+    const LimitedSample& sample = samples[size_t(r)];
+    const std::optional<SampleLimit> limit = sampleLimits_.find(sample.name, sample.lot);
+    const QString cells[] = {sample.name, sample.lot, limit ? LimitValueText(limit->value) : QString()};
+    for (int c = 0; c < 3; ++c) {
+      auto* cell = new QTableWidgetItem(cells[c]);
+      if (c < 2) cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+      limits_->setItem(r, c, cell);
+    }
+    // A row keeps its choice box from one refresh to the next: a replaced box lingers on
+    // screen until the event loop deletes it.
+    QComboBox* unit = limitUnitBox(r);
+    if (!unit) {
+      unit = new QComboBox;
+      unit->addItems(LimitUnitTexts());
+      connect(unit, &QComboBox::activated, this, [this, r] { unitChosen(r); });
+      limits_->setCellWidget(r, 3, unit);
+    }
+    unit->setCurrentIndex(int(limit ? limit->unit : LimitUnit::PerMl));
+  }
+}
+
+// A typed limit: a positive number gives it, an empty cell takes it away; anything else is
+// refused and the cell shows the limit in force again.
+void VerdictPanel::limitEdited(int row, int column) {
+  if (column != 2) return;
+  const QString name = limits_->item(row, 0)->text();
+  const QString lot = limits_->item(row, 1)->text();
+  const QString typed = limits_->item(row, 2)->text().trimmed();
+  const std::optional<double> value = typed.isEmpty() ? std::optional<double>(0) : ParseDecimal(typed);
+  if (!value || *value < 0 || (!typed.isEmpty() && *value == 0)) {
+    prompter_.error("内毒素限值应为正数：" + typed);
+    const std::optional<SampleLimit> kept = sampleLimits_.find(name, lot);
+    const QSignalBlocker quiet(limits_);
+    limits_->item(row, 2)->setText(kept ? LimitValueText(kept->value) : QString());
+    return;
+  }
+  sampleLimits_.set({name, lot, *value, LimitUnit(std::max(0, limitUnitBox(row)->currentIndex()))});
+  showVerdicts();
+}
+
+void VerdictPanel::unitChosen(int row) {
+  const QString name = limits_->item(row, 0)->text();
+  const QString lot = limits_->item(row, 1)->text();
+  std::optional<SampleLimit> limit = sampleLimits_.find(name, lot);
+  if (!limit) return;  // the unit goes with the value once one is typed
+  limit->unit = LimitUnit(std::max(0, limitUnitBox(row)->currentIndex()));
+  sampleLimits_.set(*limit);
+  showVerdicts();
 }
 
 QWidget* VerdictPanel::buildLaboratoryEditor() {
@@ -192,8 +272,7 @@ void VerdictPanel::saveLaboratorySet() {
 
 RunCriteria VerdictPanel::criteria() const {
   RunCriteria criteria = CriteriaForItem(choice_.chosen(), analysis_.analysedItem());
-  const std::optional<double> limit = ParseDecimal(limit_->text());
-  if (limit && *limit > 0) criteria.endotoxinLimit = *limit;
+  criteria.sampleLimits = sampleLimits_;
   return criteria;
 }
 
@@ -204,6 +283,11 @@ void VerdictPanel::refresh() {
     problemTold_ = true;
     prompter_.warning(choice_.problem);
   }
+  showLimits();
+  showVerdicts();
+}
+
+void VerdictPanel::showVerdicts() {
   const RunVerdicts v = verdicts();
   applied_->setText(v.criteriaName == choice_.chosen().name ? QString() : "本项目适用：" + v.criteriaName);
   overall_->setText(analysis_.hasRun() ? "总体结论：" + VerdictText(v.overall) + "（" + v.overallReason + "）" : QString());
@@ -220,6 +304,7 @@ void VerdictPanel::refresh() {
       table_->setItem(r, c, cell);
     }
   }
+  emit judged();
 }
 
 void VerdictPanel::chooseSet(int index) {

@@ -1,14 +1,15 @@
 #pragma once
 // The "有效性" panel of the product analysis window: the verdicts of the open run under the
-// criteria set in force, with the endotoxin limit the user gives for the maximum valid
-// dilution. The verdicts are worked out again from the analysis at every refresh; the
-// panel keeps only what the user typed and the criteria read from their files.
+// criteria set in force, with the endotoxin limit the user gives per sample (for its maximum
+// valid dilution and its compliance). The verdicts are worked out again from the analysis at
+// every refresh; the panel keeps only what the user typed and the criteria read from their files.
 #include <QWidget>
 #include <array>
 
 #include "base/DataPaths.h"
 #include "product/CriteriaChoice.h"
 #include "product/JudgeRun.h"
+#include "product/SampleLimit.h"
 
 class QComboBox;
 class QLabel;
@@ -31,6 +32,9 @@ class VerdictPanel : public QWidget {
 
   // After every analysis of the window (open, re-analysis, exclusion toggle, curve load).
   void refresh();
+  // The limits of the run just opened (those stored with its results, or none).
+  void setSampleLimits(const SampleLimits& limits);
+  const SampleLimits& sampleLimits() const { return sampleLimits_; }
   // Only an administrator may choose another criteria set or change the laboratory's set:
   // the program's site settings are given for an administrator, nullptr otherwise. Every
   // change is written to the operation log under `administrator`.
@@ -40,7 +44,9 @@ class VerdictPanel : public QWidget {
 
   QTableWidget* table() const { return table_; }
   QLabel* overallLabel() const { return overall_; }
-  QLineEdit* limitBox() const { return limit_; }
+  // One row per sample of the run: 样品, 批号, 内毒素限值 (typed), 单位 (a choice in the cell).
+  QTableWidget* limitTable() const { return limits_; }
+  QComboBox* limitUnitBox(int row) const;
   QComboBox* setChoice() const { return sets_; }
   // The set the open run is judged by (a lipopolysaccharide or glucan run has its own).
   QLabel* appliedSetLabel() const { return applied_; }
@@ -48,8 +54,17 @@ class VerdictPanel : public QWidget {
   QLineEdit* laboratoryBox(int field) const { return labBoxes_[size_t(field)]; }
   QPushButton* laboratorySaveButton() const { return labSave_; }
 
+ signals:
+  // After the verdicts were worked out again (analysis, criteria or a limit changed).
+  void judged();
+
  private:
   QWidget* buildLaboratoryEditor();
+  QWidget* buildLimitTable();
+  void showLimits();
+  void showVerdicts();
+  void limitEdited(int row, int column);
+  void unitChosen(int row);
   void chooseSet(int index);
   void showLaboratorySet();
   void saveLaboratorySet();
@@ -64,7 +79,8 @@ class VerdictPanel : public QWidget {
 
   QComboBox* sets_ = nullptr;
   QLabel* applied_ = nullptr;
-  QLineEdit* limit_ = nullptr;
+  SampleLimits sampleLimits_;
+  QTableWidget* limits_ = nullptr;
   QLabel* overall_ = nullptr;
   QTableWidget* table_ = nullptr;
   QWidget* labEditor_ = nullptr;

@@ -83,8 +83,8 @@ TEST_F(ProductRunListTest, DeletingARunRemovesItsRowsOnly) {
 
 TEST_F(ProductRunListTest, ResultsAreStoredOnceAllOrNothing) {
   const QString date = "2017-05-03_09:41:07";
-  const QList<InstruReportRow> rows = {{"样品A", "", "L1", "10×", "细菌内毒素", "2.500", "68.52"},
-                                       {"样品B", "", "L2", "4×", "细菌内毒素", "<0.125", ""}};
+  const QList<InstruReportRow> rows = {{"样品A", "", "L1", "10×", "细菌内毒素", "2.500", "68.52", "", ""},
+                                       {"样品B", "", "L2", "4×", "细菌内毒素", "<0.125", "", "", ""}};
   EXPECT_FALSE(HasStoredResults(database.db(), date));
   EXPECT_TRUE(StoreResults(database.db(), date, rows));
   EXPECT_FALSE(StoreResults(database.db(), date, rows));

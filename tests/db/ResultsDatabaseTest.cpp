@@ -46,12 +46,13 @@ TEST(ResultsDatabase, CreatesSevenTablesAndTheDefaultUser) {
   const StartupReport report = results.start();
   EXPECT_TRUE(report.created);
   EXPECT_FALSE(report.compacted);  // nothing free to give back
-  // The creation statement leaves out D_Type, the indexes and the verdict table, which the
-  // upgrade adds at the same start.
-  EXPECT_EQ(report.upgradeSteps, QStringList({"InstruReportData: D_Type added", "CliniExamList: index on 送检日期 added",
-                                              "CliniExamList: report indexes added", "RunVerdicts: table added",
-                                              "AuditTrail: table added", "LogHead: table added",
-                                              "DeletedResults: table added"}));
+  // The creation statement leaves out D_Type, the samples' limits, the indexes and the verdict
+  // table, which the upgrade adds at the same start.
+  EXPECT_EQ(report.upgradeSteps,
+            QStringList({"InstruReportData: D_Type added", "InstruReportData: EndotoxinLimit, LimitUnit added",
+                         "CliniExamList: index on 送检日期 added", "CliniExamList: report indexes added",
+                         "RunVerdicts: table added", "AuditTrail: table added", "LogHead: table added",
+                         "DeletedResults: table added"}));
 
   Database& db = results.db();
   for (const TableDef& table : ResultsTables()) {

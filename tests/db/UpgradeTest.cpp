@@ -89,6 +89,8 @@ TEST(ResultsUpgrade, OlderDatabaseReachesTheCurrentLayoutWithEveryRowIntact) {
   EXPECT_EQ(db.scalar("SELECT Number_1 FROM TestDataList").toString(), "0.0050");
   EXPECT_EQ(db.scalar("SELECT Number FROM TestDataList").toString(), "0.0050");  // the old column stays
   EXPECT_EQ(db.scalar("SELECT \"Recovery_%\" FROM InstruReportData").toString(), "98.5");
+  // Samples stored before limits were kept read as samples without one.
+  EXPECT_EQ(db.scalar("SELECT count(*) FROM InstruReportData WHERE EndotoxinLimit = '' AND LimitUnit = ''").toInt(), 1);
   EXPECT_EQ(db.scalar("SELECT 检验员 FROM TestHeadList").toString(), "刘工");
   EXPECT_EQ(LoadUsers(db).value(0).password, "0123");
   EXPECT_EQ(LoadUsers(db).value(0).failedLogins, 0);  // no wrong password counted yet
@@ -112,7 +114,7 @@ TEST(ResultsUpgrade, ColumnTestsIgnoreLetterCase) {
     Database db(folder.paths().resultsDatabase(), Database::Mode::ReadWrite);
     db.exec("DROP TABLE InstruReportData;"
             "CREATE TABLE InstruReportData (SampleName TEXT, lisflag TEXT, ASSAYDATE TEXT, d_type TEXT,"
-            " Data_ID INTEGER PRIMARY KEY AUTOINCREMENT)");
+            " endotoxinlimit TEXT, LIMITUNIT TEXT, Data_ID INTEGER PRIMARY KEY AUTOINCREMENT)");
   }
   ResultsDatabase results(folder.paths());
   EXPECT_TRUE(results.start().upgradeSteps.isEmpty());

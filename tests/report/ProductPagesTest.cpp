@@ -9,6 +9,7 @@
 
 #include "AnalysisFixture.h"
 #include "PrintedFileChecks.h"
+#include "PrintedTextBoxes.h"
 #include "QtPrinters.h"
 #include "TempDataFolder.h"
 #include "base/NarrowText.h"
@@ -141,6 +142,61 @@ TEST(ProductPages, StandardSheetRedrawsThePictureFourTimesOver) {
   EXPECT_EQ(canvas.callsOf("ellipse").size(), 3);
   EXPECT_TRUE(texts.contains("text 330,2450 回归方程：LgTg=2.8785-0.3333LgC"));
   EXPECT_TRUE(texts.contains("text 330,2650 浓度范围:0.03125--2"));
+}
+
+const VerdictHead kVerdict{"无法判断（12 项无法判断）", "药典协调标准（细菌内毒素）"};
+
+// Each document of a run carries its overall verdict and criteria set in its head, in the PDF's
+// text, and neither text touches another text or crosses a rule of the page.
+TEST(ProductPages, EveryDocumentCarriesTheVerdictInItsHeadWithoutOverlapping) {
+  const AnalysedRun run;
+  ProductRunReport report = run.runReport();
+  // At 100 %, so the recorded positions are the layout's own units.
+  report.verdict = kVerdict;
+  report.scalePercent = 100;
+  ProductSampleReport sample = SampleReport();
+  sample.verdict = kVerdict;
+  sample.scalePercent = 100;
+  ProductKineticSheet sheet = run.kineticSheet();
+  sheet.verdict = kVerdict;
+  sheet.scalePercent = 100;
+  const struct {
+    const char* name;
+    PageSource pages;
+  } documents[] = {{"run report", ProductRunReportPages(report)},
+                   {"sample report", ProductSampleReportPages(sample)},
+                   {"kinetic sheet", ProductKineticSheetPages(sheet)}};
+  const QStringList heads = {VerdictHeadText(kVerdict), CriteriaHeadText(kVerdict)};
+  EXPECT_EQ(heads, QStringList({"有效性结论：无法判断（12 项无法判断）", "判定标准：药典协调标准（细菌内毒素）"}));
+  QTemporaryDir dir;
+  for (const auto& d : documents) {
+    SCOPED_TRACE(d.name);
+    const QString pdf = dir.filePath(QString(d.name) + ".pdf");
+    ASSERT_TRUE(WritePdf(pdf, d.pages));
+    ExpectPdfTexts(pdf, heads);
+    RecordingCanvas canvas;
+    d.pages.drawPage(0, canvas);
+    const std::vector<PrintedText> texts = PrintedTexts(canvas.calls());
+    const std::vector<QLineF> lines = PrintedLines(canvas.calls());
+    int found = 0;
+    for (const PrintedText& head : texts) {
+      if (!heads.contains(head.text)) continue;
+      ++found;
+      EXPECT_LE(head.box.right(), 2930) << head.text.toStdString();
+      for (const PrintedText& other : texts) {
+        if (other.text == head.text) continue;
+        EXPECT_FALSE(head.box.intersects(other.box)) << head.text.toStdString() << " / " << other.text.toStdString();
+      }
+      for (const QLineF& line : lines)
+        EXPECT_FALSE(Crosses(line, head.box)) << head.text.toStdString() << " / line " << line.x1() << "," << line.y1()
+                                              << " " << line.x2() << "," << line.y2();
+    }
+    EXPECT_EQ(found, 2);
+  }
+  // Without a judged run the heads stay as they were.
+  RecordingCanvas bare;
+  DrawProductSampleReport(bare, SampleReport());
+  EXPECT_TRUE(bare.calls().filter("有效性结论").isEmpty());
 }
 
 TEST(ProductPages, EachDocumentAsPdfAndAsAPicture) {

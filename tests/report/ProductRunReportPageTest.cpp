@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QRectF>
 
+#include "PrintedTextBoxes.h"
 #include "QtPrinters.h"
 #include "report/PagedRendering.h"
 #include "report/ProductRunReportPage.h"
@@ -72,33 +73,6 @@ TEST(ProductRunReportPage, TubesWithLostReadingsAreMarked) {
   EXPECT_TRUE(texts.contains("text 312,1230 *"));
   EXPECT_TRUE(texts.contains("text 1840,1230 读数缺失"));
   EXPECT_EQ(texts.filter(kLostReadingsNote).size(), 1);  // page 1 only
-}
-
-// Where each recorded text lands on paper: its box in the face it was drawn in (the print
-// fonts the layout's names stand for), in page units at 100 %.
-struct PrintedText {
-  QString text;
-  QRectF box;
-};
-
-std::vector<PrintedText> PrintedTexts(const QStringList& calls) {
-  InstallPrintFontSubstitutes();
-  QFont font;
-  std::vector<PrintedText> printed;
-  for (const QString& call : calls) {
-    const QStringList parts = call.split(' ');
-    if (parts.first() == "font") {
-      font = QFont(parts[1]);
-      font.setPixelSize(parts[2].toInt());
-    } else if (parts.first() == "text") {
-      const QStringList at = parts[1].split(',');
-      const QString text = call.mid(qsizetype(6) + parts[1].size());
-      const QFontMetricsF metrics(font);
-      printed.push_back({text, QRectF(at[0].toDouble(), at[1].toDouble(), metrics.horizontalAdvance(text),
-                                      metrics.ascent() + metrics.descent())});
-    }
-  }
-  return printed;
 }
 
 // Consecutive samples all reported at a range limit: each result with its unit stays in its own

@@ -106,12 +106,19 @@ TEST_F(InstrExamFrm2Test, OpenToggleStoreAndDelete) {
   ClickCell(window->grid(), 2, G::Name, true);
   EXPECT_EQ(Text(window->grid(), 2, G::Name), "内毒素标准");
 
-  // The single-sample tab lists the samples; storing twice adds the rows once.
+  // The single-sample tab lists the samples; storing twice adds the rows once. The run is
+  // judged 不符合: storing asks for a reason, and cancelling stores nothing.
   ClickTab(window->tabs(), ui::TInstrExamFrm2::SampleTab);
   ASSERT_EQ(window->sampleList()->rowCount(), 5);
   EXPECT_EQ(Text(window->sampleList(), 0, 4), "2.500");
   EXPECT_EQ(Text(window->sampleList(), 0, 5), "68.52");
   ASSERT_TRUE(window->storeResultsButton()->isEnabled());
+  QTest::mouseClick(window->storeResultsButton(), Qt::LeftButton);
+  ASSERT_EQ(prompter.asked().size(), 1);
+  EXPECT_EQ(prompter.asked()[0].kind, "text");
+  EXPECT_TRUE(StoredResults(database.db(), "2017-05-03_09:41:07").isEmpty());
+  ASSERT_TRUE(window->storeResultsButton()->isEnabled());
+  prompter.answerTexts({"阴性对照复测合格，经主管批准入库"});
   QTest::mouseClick(window->storeResultsButton(), Qt::LeftButton);
   EXPECT_FALSE(window->storeResultsButton()->isEnabled());
   EXPECT_EQ(StoredResults(database.db(), "2017-05-03_09:41:07").size(), 5);

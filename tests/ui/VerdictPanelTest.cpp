@@ -20,6 +20,7 @@
 #include "clinical/SiteSettingsFile.h"
 #include "product/RunCriteria.h"
 #include "db/ResultsDatabase.h"
+#include "db/InstruReportDataTable.h"
 #include "db/RunVerdictTable.h"
 #include "log/OperationLog.h"
 #include "log/TextLog.h"
@@ -58,36 +59,97 @@ class VerdictPanelTest : public ::testing::Test {
   TestHeadRow run;
 };
 
+// The status line under the tabs, worked out from the panel's own verdicts.
+QString StatusOf(const ui::VerdictPanel& panel) {
+  const RunVerdicts v = panel.verdicts();
+  return "有效性结论：" + VerdictText(v.overall) + "（" + v.overallReason + "）    判定标准：" + v.criteriaName;
+}
+
+// Types a limit into the sample's row as a user does: double click, type, Enter.
+void TypeLimit(QTableWidget* limits, int row, const QString& text) {
+  const QRect cell = limits->visualRect(limits->model()->index(row, 2));
+  QTest::mouseClick(limits->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(limits->viewport(), Qt::LeftButton, {}, cell.center());
+  // An editor closed before waits for its deletion beside the one just opened.
+  QLineEdit* editor = nullptr;
+  for (QLineEdit* open : limits->viewport()->findChildren<QLineEdit*>())
+    if (open->isVisible()) editor = open;
+  ASSERT_TRUE(editor);
+  editor->selectAll();
+  QTest::keyClicks(editor, text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();  // the delegate commits after the key event
+}
+
 TEST_F(VerdictPanelTest, ShowsTheVerdictsOfTheOpenRunAndStoresThemWithTheResults) {
   ui::TInstrExamFrm2 window(database.db(), folder.paths(), prompter, "某某医院");
   window.show();
   QApplication::setActiveWindow(&window);
+  EXPECT_EQ(window.verdictStatus()->text(), "");  // no run yet
   Click(window.runList(), 0);
   EXPECT_EQ(window.analysis().grid(), bare.grid());  // the panel changes no number
   EXPECT_EQ(window.analysis().correlationText(), bare.correlationText());
+  ui::VerdictPanel* panel = window.verdictPanel();
+  // The overall verdict is in sight before its tab is opened.
+  ASSERT_TRUE(window.verdictStatus()->isVisible());
+  EXPECT_EQ(window.verdictStatus()->text(), StatusOf(*panel));
+  EXPECT_EQ(window.verdictStatus()->text(), "有效性结论：不符合（4 项不符合）    判定标准：药典协调标准");
 
   ClickTab(window.tabs(), ui::TInstrExamFrm2::VerdictTab);
-  ui::VerdictPanel* panel = window.verdictPanel();
   ASSERT_TRUE(panel->isVisible());
   EXPECT_EQ(panel->overallLabel()->text(), "总体结论：不符合（5 项不符合）");
   const int rows = panel->table()->rowCount();
   EXPECT_EQ(panel->table()->item(0, 0)->text(), "标准曲线");
   EXPECT_EQ(panel->table()->item(0, 3)->text(), "符合");
 
-  QTest::keyClicks(panel->limitBox(), "1.25");
-  QTest::keyClick(panel->limitBox(), Qt::Key_Return);
-  EXPECT_EQ(panel->table()->rowCount(), rows + 5);  // a maximum valid dilution per sample
+  // One limit row per sample; 样品A (2.500 EU/mL at 10×) gets 2 EU/mL, 样品C (>1.000 EU/mg at
+  // 2 mg/mL) 10 EU/mg, which its result cannot tell (it needs a greater dilution).
+  QTableWidget* limits = panel->limitTable();
+  ASSERT_EQ(limits->rowCount(), 5);  // 样品D gave too few readings to be analysed
+  EXPECT_EQ(limits->item(0, 0)->text(), "样品A");
+  EXPECT_EQ(limits->item(2, 1)->text(), "L3");
+  const QString before = window.verdictStatus()->text();
+  TypeLimit(limits, 0, "2");
+  EXPECT_EQ(panel->table()->rowCount(), rows + 2);  // its maximum valid dilution and its compliance
+  const QList<QTableWidgetItem*> compliance = panel->table()->findItems("内毒素限值 样品A L1 10×", Qt::MatchExactly);
+  ASSERT_EQ(compliance.size(), 1);
+  EXPECT_EQ(panel->table()->item(compliance[0]->row(), 3)->text(), "不符合");
+  // The status line follows the change without its tab being shown.
+  EXPECT_NE(window.verdictStatus()->text(), before);
+  EXPECT_EQ(window.verdictStatus()->text(), StatusOf(*panel));
+
+  QComboBox* unit = panel->limitUnitBox(2);
+  ASSERT_TRUE(unit);
+  unit->setFocus();
+  QTest::keyClick(unit, Qt::Key_Down);  // EU/mg
+  TypeLimit(limits, 2, "10");
+  EXPECT_EQ(panel->table()->rowCount(), rows + 4);
+  TypeLimit(limits, 3, "abc");  // refused: the sample keeps no limit
+  EXPECT_TRUE(prompter.wasTold("内毒素限值应为正数：abc"));
+  EXPECT_EQ(limits->item(3, 2)->text(), "");
+  EXPECT_EQ(panel->table()->rowCount(), rows + 4);
   if (const QByteArray dir = qgetenv("TUBALYX_SCREENSHOT_DIR"); !dir.isEmpty())
     window.grab().save(QString::fromLocal8Bit(dir) + "/product-verdicts.png");
   EXPECT_EQ(window.analysis().grid(), bare.grid());
 
+  // Stored with a reason; the limits go with the sample rows and come back with the run.
   ClickTab(window.tabs(), ui::TInstrExamFrm2::SampleTab);
+  prompter.answerTexts({"限值超出，留样复检"});
   QTest::mouseClick(window.storeResultsButton(), Qt::LeftButton);
   const StoredRunVerdicts stored = StoredVerdicts(database.db(), run.head[0]);
   EXPECT_EQ(stored.criteriaSet, "药典协调标准");
-  ASSERT_EQ(stored.rows.size(), rows + 5 + 1);
+  EXPECT_EQ(stored.storeReason, "限值超出，留样复检");
+  ASSERT_EQ(stored.rows.size(), rows + 4 + 1);
   EXPECT_EQ(stored.rows[0].verdict, "不符合");
-  EXPECT_EQ(stored.rows.last().criterion, "最大有效稀释倍数 样品F L6 abc");
+  EXPECT_EQ(stored.rows.last().criterion, "内毒素限值 样品C L3 2mg/mL");
+  EXPECT_EQ(StoredResults(database.db(), run.head[0]).value(0).limitUnit, "EU/mL");
+
+  ClickTab(window.tabs(), ui::TInstrExamFrm2::CurveTab);
+  Click(window.runList(), 0);
+  EXPECT_EQ(limits->item(0, 2)->text(), "2");
+  EXPECT_EQ(limits->item(2, 2)->text(), "10");
+  EXPECT_EQ(panel->limitUnitBox(2)->currentText(), "EU/mg");
+  EXPECT_EQ(panel->table()->rowCount(), rows + 4);
 }
 
 // A glucan run is judged by the glucan set, whatever set the site chose for endotoxin runs, and
