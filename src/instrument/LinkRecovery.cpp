@@ -29,10 +29,7 @@ void LinkRecovery::tick() {
 
 void LinkRecovery::reopen() {
   if (!port_.open(run_.instrumentPort)) return;  // still gone: look again later
-  answer_.asked();
-  port_.send(Command::Identify);
-  state_ = State::CheckIdentity;
-  intervalMs_ = kAnswerMs;
+  askAndAwait(port_, Command::Identify, State::CheckIdentity, kAnswerMs);
 }
 
 void LinkRecovery::checkIdentity() {

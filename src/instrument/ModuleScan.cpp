@@ -1,6 +1,5 @@
 #include "instrument/ModuleScan.h"
 
-#include "instrument/InstrumentChannel.h"
 #include "instrument/InstrumentReplies.h"
 #include "log/TextLog.h"
 
@@ -22,10 +21,7 @@ void ModuleScan::start() {
 void ModuleScan::tick() {
   switch (state_) {
     case State::Ask:
-      answer_.asked();
-      sink_.send(Command::Modules);
-      intervalMs_ = kAnswerWaitMs;
-      state_ = State::Count;
+      askAndAwait(sink_, Command::Modules, State::Count, kAnswerWaitMs);
       break;
     case State::Count:
       count();

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "instrument/AnswerCollector.h"
+#include "instrument/InstrumentChannel.h"
 
 namespace tubalyx {
 
@@ -41,6 +42,15 @@ class MachineWithStates : public PollingMachine {
 
  protected:
   using PollingMachine::PollingMachine;
+
+  // Sends a question (what came before it answers nothing) and moves on to the state that
+  // reads the answer after waitMs.
+  void askAndAwait(CommandSink& sink, char command, State next, int waitMs) {
+    answer_.asked();
+    sink.send(command);
+    state_ = next;
+    intervalMs_ = waitMs;
+  }
 
   State state_ = State::Stopped;
 };

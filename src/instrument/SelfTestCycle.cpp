@@ -1,6 +1,5 @@
 #include "instrument/SelfTestCycle.h"
 
-#include "instrument/InstrumentChannel.h"
 #include "instrument/InstrumentReplies.h"
 
 namespace tubalyx {
@@ -23,7 +22,7 @@ void SelfTestCycle::start() {
 void SelfTestCycle::tick() {
   switch (state_) {
     case State::AskTemperature:
-      ask(Command::Temperature, kTemperatureWaitMs, State::AwaitTemperature);
+      askAndAwait(sink_, Command::Temperature, State::AwaitTemperature, kTemperatureWaitMs);
       break;
     case State::AwaitTemperature:
       takeTemperature();
@@ -36,20 +35,13 @@ void SelfTestCycle::tick() {
   }
 }
 
-void SelfTestCycle::ask(char command, int waitMs, State next) {
-  answer_.asked();
-  sink_.send(command);
-  intervalMs_ = waitMs;
-  state_ = next;
-}
-
 void SelfTestCycle::takeTemperature() {
   temperatureAnswer_ = answer_.lastAnswer();
   if (temperatureAnswer_.size() < kShortestTemperatureAnswer) {
     state_ = State::AskTemperature;  // "2" goes again on the next tick
     return;
   }
-  ask(Command::Readings, kReadingsWaitMs, State::AwaitReadings);
+  askAndAwait(sink_, Command::Readings, State::AwaitReadings, kReadingsWaitMs);
 }
 
 void SelfTestCycle::takeReadings() {

@@ -31,7 +31,6 @@ class SelfTestCycle final : public MachineWithStates<SelfTestCycleState> {
   void tick() override;
 
  private:
-  void ask(char command, int waitMs, State next);
   void takeTemperature();
   void takeReadings();
 

@@ -1,7 +1,6 @@
 #include "instrument/WavelengthChange.h"
 
 #include "base/Prompter.h"
-#include "instrument/InstrumentChannel.h"
 #include "instrument/InstrumentReplies.h"
 
 namespace tubalyx {
@@ -27,16 +26,16 @@ void WavelengthChange::start() {
 void WavelengthChange::tick() {
   switch (state_) {
     case State::EnterSettingMode:
-      step(Command::SettingMode, State::AskWavelength, 2000);
+      askAndAwait(sink_, Command::SettingMode, State::AskWavelength, 2000);
       break;
     case State::AskWavelength:
-      step(Command::AskWavelength, State::SelectWavelength, 3000);
+      askAndAwait(sink_, Command::AskWavelength, State::SelectWavelength, 3000);
       break;
     case State::SelectWavelength:
       selectWavelength();
       break;
     case State::LeaveSettingMode:
-      step(Command::SettingMode, State::Changed, 5000);
+      askAndAwait(sink_, Command::SettingMode, State::Changed, 5000);
       break;
     case State::Changed:
       finish(true);
@@ -49,16 +48,10 @@ void WavelengthChange::tick() {
   }
 }
 
-void WavelengthChange::step(char command, State next, int waitMs) {
-  answer_.asked();
-  sink_.send(command);
-  state_ = next;
-  intervalMs_ = waitMs;
-}
-
 void WavelengthChange::selectWavelength() {
   if (answer_.lastAnswer().size() >= kShortestSettingAnswer) {
-    step(select660_ ? Command::Select660 : Command::Select405, State::LeaveSettingMode, 3000);
+    const char selector = select660_ ? Command::Select660 : Command::Select405;
+    askAndAwait(sink_, selector, State::LeaveSettingMode, 3000);
     return;
   }
   select660_ = false;

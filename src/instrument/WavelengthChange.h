@@ -45,7 +45,6 @@ class WavelengthChange final : public MachineWithStates<WavelengthChangeState> {
   void tick() override;
 
  private:
-  void step(char command, State next, int waitMs);
   void selectWavelength();
   void finish(bool changed);
 
