@@ -16,26 +16,24 @@ AcquisitionSession::AcquisitionSession(AcquisitionKind kind, RunState& state, Se
       run_(state),
       link_(link),
       prompter_(shown),
-      scan_(state, link,
+      scan_(link,
             [this](int modules) {
               installedModules_ = modules;
               cycle_.setInstalledModules(modules);
               emit modulesCounted(modules);
             },
             [this] { watchTemperature(); }),
-      watch_(state, link, prompter_, clock,
+      watch_(link, prompter_, clock,
              [this](const TemperatureWatch::Shown& shown, bool valid) { showTemperature(shown, valid); }),
-      wavelength_(state, link, prompter_, [this] { emit wavelengthUnsupported(); },
+      wavelength_(link, prompter_, [this] { emit wavelengthUnsupported(); },
                   [this](bool changed) { wavelengthFinished(changed); }),
-      handshake_(state, link, [this] { runBegins(); }),
+      handshake_(link, [this] { runBegins(); }),
       cycle_(kind, state, link, [this](const CycleData& data) { cycleCompleted(data); }),
       recovery_(state, link, [this] { linkBack(); }) {
   interval_.setTimerType(Qt::PreciseTimer);
   connect(&interval_, &QTimer::timeout, this, &AcquisitionSession::intervalTick);
-  // Every machine that reads answers puts them together from the chunks received while it runs.
-  connect(&link_, &SerialLink::chunkReceived, this, [this](const QByteArray& chunk) {
-    if (PollingMachine* machine = machines_.current()) machine->receive(QString::fromLatin1(chunk));
-  });
+  // Every machine puts its answers together from the chunks received while it runs.
+  connect(&link_, &SerialLink::chunkReceived, &machines_, &MachineTimer::receive);
   connect(&link_, &SerialLink::instrumentGone, this, &AcquisitionSession::linkLost);
 }
 

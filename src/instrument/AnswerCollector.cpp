@@ -14,6 +14,11 @@ QStringList AnswerCollector::answers() const {
   return list;
 }
 
+QString AnswerCollector::lastAnswer() const {
+  const QStringList list = answers();
+  return list.isEmpty() ? QString() : list.last();
+}
+
 bool AnswerCollector::heardSinceLastLook() {
   const bool heard = heard_;
   heard_ = false;

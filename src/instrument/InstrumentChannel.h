@@ -1,7 +1,9 @@
 #pragma once
 // The one seam between the protocol and whatever carries its bytes: the protocol sends single
-// command bytes through a CommandSink and reads the last received chunk from the run state's
-// reply text. The serial link, the tests and a replay of recorded replies all meet here.
+// command bytes through a CommandSink. Received chunks arrive two ways: the polling machines
+// are handed every chunk and put their answers together (PollingMachine::receive), while the
+// instrument search reads the last chunk from the run state's reply text. The serial link, the
+// tests and a replay of recorded replies all meet here.
 #include <QByteArray>
 
 #include "base/RunState.h"

@@ -9,7 +9,6 @@ namespace tubalyx {
 
 namespace {
 constexpr int kLastPort = 4;
-constexpr int kFinalCheck = 3 * kLastPort + 1;  // 13
 }  // namespace
 
 InstrumentSearch::InstrumentSearch(RunState& state, PortControl& port, Prompter& prompter, QObject* parent)
@@ -18,54 +17,67 @@ InstrumentSearch::InstrumentSearch(RunState& state, PortControl& port, Prompter&
 }
 
 void InstrumentSearch::start() {
-  state_ = 1;
+  portNumber_ = 1;
+  step_ = SearchStep::Open;
   timer_.start(scaledMs(kStepMs));
 }
 
-// States come in threes per port: 1/4/7/10 open, 2/5/8/11 send "n", 3/6/9/12 check.
+// Three steps per port: open it, send "n", read the answer.
 void InstrumentSearch::step() {
-  if (state_ == 0) return;
-  if (state_ == kFinalCheck) {
-    finish(checkReply(kLastPort));
-    return;
-  }
-  const int portNumber = (state_ - 1) / 3 + 1;
-  switch ((state_ - 1) % 3) {
-    case 0:
-      tryOpen(portNumber);
+  switch (step_) {
+    case SearchStep::Open:
+      tryOpen();
       break;
-    case 1:
+    case SearchStep::Identify:
       port_.send(Command::Identify);
-      ++state_;
+      step_ = SearchStep::Check;
       break;
-    default:
-      if (checkReply(portNumber))
+    case SearchStep::Check:
+      if (checkReply())
         finish(true);
       else
-        ++state_;
+        nextPort();
+      break;
+    case SearchStep::LastLook:
+      finish(checkReply());
+      break;
+    case SearchStep::Stopped:
+      break;
   }
 }
 
-void InstrumentSearch::tryOpen(int portNumber) {
-  scanText_ = QStringLiteral("扫描COM%1...").arg(portNumber);
+void InstrumentSearch::tryOpen() {
+  scanText_ = QStringLiteral("扫描COM%1...").arg(portNumber_);
   emit scanTextChanged(scanText_);
   port_.close();
   // A reply left over from the previous port must not be taken for this port's answer.
   run_.replyText.clear();
   // A port that cannot be opened is passed over: the next tick opens the next one.
-  state_ += port_.open(portNumber) ? 1 : 3;
+  if (port_.open(portNumber_))
+    step_ = SearchStep::Identify;
+  else
+    nextPort();
 }
 
-bool InstrumentSearch::checkReply(int portNumber) {
+void InstrumentSearch::nextPort() {
+  if (portNumber_ == kLastPort) {
+    step_ = SearchStep::LastLook;
+    return;
+  }
+  ++portNumber_;
+  step_ = SearchStep::Open;
+}
+
+bool InstrumentSearch::checkReply() {
   if (!IsIdentification(run_.replyText)) return false;
-  run_.instrumentPort = portNumber;
+  run_.instrumentPort = portNumber_;
   run_.instrumentSerial = run_.replyText;
   return true;
 }
 
 void InstrumentSearch::finish(bool found) {
   timer_.stop();
-  state_ = 0;
+  step_ = SearchStep::Stopped;
   port_.close();
   scanText_.clear();
   emit scanTextChanged(scanText_);

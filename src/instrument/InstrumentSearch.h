@@ -17,6 +17,16 @@ class Prompter;
 
 inline const QString kSearchFailedText = QStringLiteral("端口错误或仪器温度未达到37℃！");
 
+// The steps of the search at one port, in the order they come; after COM4's check, one last
+// look for a late answer ends the search.
+enum class SearchStep {
+  Stopped = 0,
+  Open = 1,      // the next step opens the port
+  Identify = 2,  // the next step sends "n"
+  Check = 3,     // the next step reads the answer
+  LastLook = 4,  // the next step reads a late answer from COM4 and ends the search
+};
+
 class InstrumentSearch : public QObject {
   Q_OBJECT
  public:
@@ -27,7 +37,7 @@ class InstrumentSearch : public QObject {
   // Begins the search; its steps then follow on the timer (or on step() calls in tests).
   void start();
   void step();
-  bool searching() const { return state_ != 0; }
+  bool searching() const { return step_ != SearchStep::Stopped; }
   QString scanText() const { return scanText_; }
 
  signals:
@@ -35,15 +45,17 @@ class InstrumentSearch : public QObject {
   void finished(bool found);
 
  private:
-  void tryOpen(int portNumber);
-  bool checkReply(int portNumber);
+  void tryOpen();
+  bool checkReply();
+  void nextPort();
   void finish(bool found);
 
   RunState& run_;
   PortControl& port_;
   Prompter& prompter_;
   QTimer timer_;
-  int state_ = 0;  // 0: not searching; 1..13 as the steps go
+  SearchStep step_ = SearchStep::Stopped;
+  int portNumber_ = 1;  // the port the step is about
   QString scanText_;
 };
 

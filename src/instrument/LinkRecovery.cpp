@@ -7,33 +7,41 @@
 namespace tubalyx {
 
 LinkRecovery::LinkRecovery(RunState& state, PortControl& port, BackFn back)
-    : PollingMachine(kRetryMs),
-      run_(state), port_(port), back_(std::move(back)) {}
+    : MachineWithStates(kRetryMs), run_(state), port_(port), back_(std::move(back)) {}
 
 void LinkRecovery::start() {
-  state_ = 1;
+  state_ = State::Reopen;
   intervalMs_ = kRetryMs;
 }
 
 void LinkRecovery::tick() {
-  if (state_ == 1) {
-    if (!port_.open(run_.instrumentPort)) return;  // still gone: look again later
-    run_.replyText.clear();
-    port_.send(Command::Identify);
-    state_ = 2;
-    intervalMs_ = kAnswerMs;
-    return;
+  switch (state_) {
+    case State::Reopen:
+      reopen();
+      break;
+    case State::CheckIdentity:
+      checkIdentity();
+      break;
+    case State::Stopped:
+      break;
   }
-  if (state_ != 2) return;
-  const bool same = IsIdentification(run_.replyText) &&
-                    SerialDigits(run_.replyText) == SerialDigits(run_.instrumentSerial);
+}
+
+void LinkRecovery::reopen() {
+  if (!port_.open(run_.instrumentPort)) return;  // still gone: look again later
+  askAndAwait(port_, Command::Identify, State::CheckIdentity, kAnswerMs);
+}
+
+void LinkRecovery::checkIdentity() {
+  const QString answer = answer_.lastAnswer();
+  const bool same = IsIdentification(answer) && SerialDigits(answer) == SerialDigits(run_.instrumentSerial);
   if (same) {
-    state_ = 0;
+    state_ = State::Stopped;
     if (back_) back_();
     return;
   }
   port_.close();
-  state_ = 1;
+  state_ = State::Reopen;
   intervalMs_ = kRetryMs;
 }
 

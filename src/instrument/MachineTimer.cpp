@@ -23,6 +23,10 @@ void MachineTimer::stop() {
   current_ = nullptr;
 }
 
+void MachineTimer::receive(const QByteArray& chunk) {
+  if (current_) current_->receive(QString::fromLatin1(chunk));
+}
+
 void MachineTimer::onTimeout() {
   PollingMachine* ticked = current_;
   if (!ticked) return;

@@ -17,7 +17,7 @@ QString FailureLine(char command) { return QStringLiteral("发送%1接收失败"
 }  // namespace
 
 MeasurementCycle::MeasurementCycle(AcquisitionKind kind, RunState& state, CommandSink& sink, CycleFn completed)
-    : PollingMachine(kFirstStepMs),
+    : MachineWithStates(kFirstStepMs),
       kind_(kind), run_(state), sink_(sink), completed_fn_(std::move(completed)) {}
 
 void MeasurementCycle::resetRun() {
@@ -26,26 +26,28 @@ void MeasurementCycle::resetRun() {
 }
 
 void MeasurementCycle::start() {
-  state_ = 1;
+  state_ = State::AskTemperature;
   intervalMs_ = kFirstStepMs;
   data_ = CycleData{};
   answer_.asked();
   asked_ = 0;
 }
 
-void MeasurementCycle::receive(const QString& chunk) {
-  if (state_ < 2) return;  // nothing asked yet: an answer to an earlier question
-  answer_.receive(chunk);
-}
-
 void MeasurementCycle::tick() {
-  if (state_ == 1) {
-    ask(Command::Temperature,
-        kind_ == AcquisitionKind::Clinical ? kClinicalTemperatureWaitMs : kProductTemperatureWaitMs);
-    state_ = 2;
-    return;
+  switch (state_) {
+    case State::AskTemperature:
+      ask(Command::Temperature,
+          kind_ == AcquisitionKind::Clinical ? kClinicalTemperatureWaitMs : kProductTemperatureWaitMs);
+      state_ = State::AwaitTemperature;
+      break;
+    case State::AwaitTemperature:
+    case State::AwaitReadings:
+    case State::AwaitPresence:
+      look();
+      break;
+    case State::Stopped:
+      break;
   }
-  if (state_ >= 2 && state_ <= 4) look();
 }
 
 void MeasurementCycle::ask(char command, int waitMs) {
@@ -100,13 +102,17 @@ void MeasurementCycle::look() {
 
 bool MeasurementCycle::examine(const QString& answer) {
   switch (state_) {
-    case 2:
+    case State::AwaitTemperature:
       return examineTemperature(answer);
-    case 3:
+    case State::AwaitReadings:
       return examineReadings(answer);
-    default:
+    case State::AwaitPresence:
       return examinePresence(answer);
+    case State::Stopped:
+    case State::AskTemperature:
+      break;
   }
+  return false;
 }
 
 bool MeasurementCycle::examineTemperature(const QString& answer) {
@@ -115,7 +121,7 @@ bool MeasurementCycle::examineTemperature(const QString& answer) {
   if (!valid) return false;
   keepAnswer(data_.temperatureAnswer, answer);
   data_.temperatureDigits = TemperatureDigits(answer);
-  state_ = 3;
+  state_ = State::AwaitReadings;
   ask(Command::Readings, kReadingsWaitMs);
   return true;
 }
@@ -125,7 +131,7 @@ bool MeasurementCycle::examineReadings(const QString& answer) {
   if (!parsed || parsed->dataSegments < installedModules_) return false;
   keepAnswer(data_.readingsAnswer, answer);
   data_.readings = parsed->readings;
-  state_ = 4;
+  state_ = State::AwaitPresence;
   ask(Command::Presence, kPresenceWaitMs);
   return true;
 }
@@ -159,7 +165,7 @@ void MeasurementCycle::keepAnswer(QString& slot, const QString& answer) {
 }
 
 void MeasurementCycle::finishCycle() {
-  state_ = 0;
+  state_ = State::Stopped;
   data_.cycleNumber = ++completed_;
   const qsizetype length =
       data_.temperatureAnswer.size() + data_.readingsAnswer.size() + data_.presenceAnswer.size();

@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <functional>
 
-#include "instrument/AnswerCollector.h"
 #include "instrument/InstrumentReplies.h"
 #include "instrument/PollingMachine.h"
 
@@ -32,8 +31,18 @@ struct CycleData {
   WellFlags present{};
 };
 
-class MeasurementCycle final : public PollingMachine {
+// The numbers are those the cycle's states have always had.
+enum class MeasurementCycleState {
+  Stopped = 0,
+  AskTemperature = 1,   // the next tick asks the temperature
+  AwaitTemperature = 2,
+  AwaitReadings = 3,
+  AwaitPresence = 4,
+};
+
+class MeasurementCycle final : public MachineWithStates<MeasurementCycleState> {
  public:
+  using State = MeasurementCycleState;
   using CycleFn = std::function<void(const CycleData& data)>;
 
   // How often an unfinished answer is looked at again, and how long silence lasts before the
@@ -54,13 +63,9 @@ class MeasurementCycle final : public PollingMachine {
   // every well shows that this instrument always sends them all.
   void notePresenceFlags(int flagCount);
 
-  // A chunk received from the instrument: it continues the answer being collected.
-  void receive(const QString& chunk) override;
-
   void start() override;
   void tick() override;
-  void stop() { state_ = 0; }
-  int state() const { return state_; }
+  void stop() { state_ = State::Stopped; }
   int completedCycles() const { return completed_; }
 
  private:
@@ -85,7 +90,6 @@ class MeasurementCycle final : public PollingMachine {
   int installedModules_ = 0;
   qsizetype firstAnswerLength_ = -1;
   char asked_ = 0;
-  AnswerCollector answer_;  // everything received since the current question was first sent
   qsizetype askedAgainAt_ = 0;  // where the answer to a repeated question begins in it
   int quietMs_ = 0;        // time without a received byte, counted in whole looks
   bool fullPresenceSeen_ = false;  // the instrument has sent a flag for every installed well

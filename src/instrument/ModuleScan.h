@@ -4,31 +4,37 @@
 // switches to the temperature watch). The well count is 8 per installed module.
 #include <functional>
 
-#include "instrument/AnswerCollector.h"
 #include "instrument/PollingMachine.h"
 
 namespace tubalyx {
 
 class CommandSink;
-struct RunState;
 
-class ModuleScan final : public PollingMachine {
+// The numbers are those the scan's states have always had.
+enum class ModuleScanState {
+  Stopped = 0,
+  Ask = 1,     // the next tick asks for the modules
+  Count = 2,   // the next tick counts them in the answer
+  Finish = 3,  // the next tick hands over to the window
+};
+
+class ModuleScan final : public MachineWithStates<ModuleScanState> {
  public:
+  using State = ModuleScanState;
   using CountedFn = std::function<void(int modules)>;
   using DoneFn = std::function<void()>;
 
-  ModuleScan(RunState& state, CommandSink& sink, CountedFn counted, DoneFn done);
+  ModuleScan(CommandSink& sink, CountedFn counted, DoneFn done);
 
   void start() override;
   void tick() override;
-  void receive(const QString& chunk) override { answer_.receive(chunk); }
 
  private:
-  RunState& run_;
+  void count();
+
   CommandSink& sink_;
   CountedFn counted_;
   DoneFn done_;
-  AnswerCollector answer_;  // the answer may come in pieces within the five seconds
 };
 
 }  // namespace tubalyx

@@ -1,48 +1,52 @@
 #include "instrument/SelfTestCycle.h"
 
-#include "base/RunState.h"
-#include "instrument/InstrumentChannel.h"
 #include "instrument/InstrumentReplies.h"
 
 namespace tubalyx {
 
 namespace {
+constexpr int kFirstStepMs = 10;
+constexpr int kTemperatureWaitMs = 800;
+constexpr int kReadingsWaitMs = 5000;
 constexpr int kShortestTemperatureAnswer = 12;
-}
+}  // namespace
 
-SelfTestCycle::SelfTestCycle(RunState& state, CommandSink& sink, AnswersFn answers)
-    : PollingMachine(10),
-      run_(state), sink_(sink), answers_(std::move(answers)) {}
+SelfTestCycle::SelfTestCycle(CommandSink& sink, AnswersFn answers)
+    : MachineWithStates(kFirstStepMs), sink_(sink), answers_(std::move(answers)) {}
 
 void SelfTestCycle::start() {
-  state_ = 1;
-  intervalMs_ = 10;
+  state_ = State::AskTemperature;
+  intervalMs_ = kFirstStepMs;
 }
 
 void SelfTestCycle::tick() {
   switch (state_) {
-    case 1:
-      sink_.send(Command::Temperature);
-      intervalMs_ = 800;
-      state_ = 2;
+    case State::AskTemperature:
+      askAndAwait(sink_, Command::Temperature, State::AwaitTemperature, kTemperatureWaitMs);
       break;
-    case 2:
-      temperatureAnswer_ = run_.replyText;
-      if (temperatureAnswer_.size() < kShortestTemperatureAnswer) {
-        state_ = 1;  // "2" goes again on the next tick
-        break;
-      }
-      sink_.send(Command::Readings);
-      intervalMs_ = 5000;
-      state_ = 3;
+    case State::AwaitTemperature:
+      takeTemperature();
       break;
-    case 3:
-      state_ = 0;
-      if (answers_) answers_(temperatureAnswer_, run_.replyText);
+    case State::AwaitReadings:
+      takeReadings();
       break;
-    default:
+    case State::Stopped:
       break;
   }
+}
+
+void SelfTestCycle::takeTemperature() {
+  temperatureAnswer_ = answer_.lastAnswer();
+  if (temperatureAnswer_.size() < kShortestTemperatureAnswer) {
+    state_ = State::AskTemperature;  // "2" goes again on the next tick
+    return;
+  }
+  askAndAwait(sink_, Command::Readings, State::AwaitReadings, kReadingsWaitMs);
+}
+
+void SelfTestCycle::takeReadings() {
+  state_ = State::Stopped;
+  if (answers_) answers_(temperatureAnswer_, answer_.lastAnswer());
 }
 
 }  // namespace tubalyx

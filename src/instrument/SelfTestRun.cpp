@@ -10,13 +10,15 @@ SelfTestRun::SelfTestRun(RunState& state, SerialLink& link, QObject* parent)
     : QObject(parent),
       state_(state),
       link_(link),
-      cycle_(state, link,
+      cycle_(link,
              [this](const QString& temperature, const QString& readings) {
                test_.applyAnswers(temperature, readings);
                emit cycleDone();
              }) {
   interval_.setTimerType(Qt::PreciseTimer);
   connect(&interval_, &QTimer::timeout, this, &SelfTestRun::intervalTick);
+  // The cycle puts its answers together from the chunks received while it runs.
+  connect(&link_, &SerialLink::chunkReceived, &machines_, &MachineTimer::receive);
   connect(&link_, &SerialLink::instrumentGone, this, [this] {
     if (running()) halt(true);
   });

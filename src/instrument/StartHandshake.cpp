@@ -2,30 +2,39 @@
 
 #include <algorithm>
 
-#include "base/RunState.h"
 #include "instrument/InstrumentChannel.h"
 #include "instrument/InstrumentReplies.h"
 
 namespace tubalyx {
 
-StartHandshake::StartHandshake(RunState& state, CommandSink& sink, TubeInFn tubeIn)
-    : PollingMachine(1000),
-      run_(state), sink_(sink), tubeIn_(std::move(tubeIn)) {}
+namespace {
+constexpr int kAskEveryMs = 1000;
+}
+
+StartHandshake::StartHandshake(CommandSink& sink, TubeInFn tubeIn)
+    : MachineWithStates(kAskEveryMs), sink_(sink), tubeIn_(std::move(tubeIn)) {}
 
 void StartHandshake::tick() {
-  if (state_ == 1) {
-    run_.replyText.clear();
+  switch (state_) {
+    case State::FirstAsk:
+      ask();
+      state_ = State::LookForTube;
+      break;
+    case State::LookForTube:
+      lookForTube();
+      break;
+    case State::Stopped:
+      break;
+  }
+}
+
+void StartHandshake::lookForTube() {
+  if (!tubeIn()) {
     ask();
-    state_ = 2;
     return;
   }
-  if (state_ != 2) return;
-  if (tubeIn()) {
-    state_ = 0;
-    if (tubeIn_) tubeIn_();
-    return;
-  }
-  ask();
+  state_ = State::Stopped;
+  if (tubeIn_) tubeIn_();
 }
 
 // A flag "1" in any answer (or piece of one) that came: the flags of a piece are those of the

@@ -4,26 +4,31 @@
 // presence answer counts: a late temperature or readings answer carries "1"s as well.
 #include <functional>
 
-#include "instrument/AnswerCollector.h"
 #include "instrument/PollingMachine.h"
 
 namespace tubalyx {
 
 class CommandSink;
-struct RunState;
 
-class StartHandshake final : public PollingMachine {
+// The numbers are those the handshake's states have always had.
+enum class StartHandshakeState {
+  Stopped = 0,
+  FirstAsk = 1,     // the next tick asks for the first time
+  LookForTube = 2,  // the next tick looks at the answers and asks again when no tube is in
+};
+
+class StartHandshake final : public MachineWithStates<StartHandshakeState> {
  public:
+  using State = StartHandshakeState;
   using TubeInFn = std::function<void()>;
 
-  StartHandshake(RunState& state, CommandSink& sink, TubeInFn tubeIn);
+  StartHandshake(CommandSink& sink, TubeInFn tubeIn);
 
   void start() override {
-    state_ = 1;
+    state_ = State::FirstAsk;
     widestAnswer_ = 0;
   }
   void tick() override;
-  void receive(const QString& chunk) override { answer_.receive(chunk); }
   // The most flags one presence answer carried: tells the measurement cycle whether this
   // instrument sends a flag for every well.
   int widestAnswer() const { return widestAnswer_; }
@@ -32,10 +37,10 @@ class StartHandshake final : public PollingMachine {
   void ask();
   bool tubeIn();
 
-  RunState& run_;
+  void lookForTube();
+
   CommandSink& sink_;
   TubeInFn tubeIn_;
-  AnswerCollector answer_;
   int widestAnswer_ = 0;
 };
 

@@ -2,7 +2,6 @@
 
 #include "base/Clock.h"
 #include "base/Prompter.h"
-#include "base/RunState.h"
 #include "instrument/InstrumentChannel.h"
 #include "instrument/InstrumentReplies.h"
 #include "log/TextLog.h"
@@ -14,29 +13,33 @@ constexpr int kStepMs = 500;
 constexpr int kShortestAnswer = 13;
 }  // namespace
 
-TemperatureWatch::TemperatureWatch(RunState& state, CommandSink& sink, Prompter& prompter, const Clock& clock,
-                                   ShowFn show)
-    : PollingMachine(kStepMs),
-      run_(state), sink_(sink), prompter_(prompter), clock_(clock), show_(std::move(show)) {}
+TemperatureWatch::TemperatureWatch(CommandSink& sink, Prompter& prompter, const Clock& clock, ShowFn show)
+    : MachineWithStates(kStepMs),
+      sink_(sink), prompter_(prompter), clock_(clock), show_(std::move(show)) {}
 
 void TemperatureWatch::start() {
-  state_ = 1;
+  state_ = State::Ask;
   quietMs_ = 0;
   silenceTold_ = false;
 }
 
 void TemperatureWatch::tick() {
-  if (state_ == 1)
-    ask();
-  else if (state_ == 2)
-    look();
+  switch (state_) {
+    case State::Ask:
+      ask();
+      break;
+    case State::Look:
+      look();
+      break;
+    case State::Stopped:
+      break;
+  }
 }
 
 void TemperatureWatch::ask() {
-  run_.replyText.clear();
   answer_.asked();
   sink_.send(Command::Temperature);
-  state_ = 2;
+  state_ = State::Look;
 }
 
 void TemperatureWatch::look() {
@@ -45,7 +48,7 @@ void TemperatureWatch::look() {
   // Nothing came yet (a slow line, a busy computer): no wrong temperature, only a late one.
   if (answer.isEmpty()) {
     noteSilence();
-    state_ = 1;
+    state_ = State::Ask;
     return;
   }
   quietMs_ = 0;
@@ -57,10 +60,10 @@ void TemperatureWatch::look() {
   const Shown shown{TemperatureText(answer), clock_.now().time().toString("HH:mm:ss")};
   if (show_) show_(shown, valid);
   if (valid) {
-    state_ = 1;
+    state_ = State::Ask;
     return;
   }
-  state_ = 0;
+  state_ = State::Stopped;
   prompter_.warning(kBadTemperatureText);
 }
 

@@ -10,7 +10,6 @@
 #include <QString>
 #include <functional>
 
-#include "instrument/AnswerCollector.h"
 #include "instrument/PollingMachine.h"
 
 namespace tubalyx {
@@ -18,13 +17,20 @@ namespace tubalyx {
 class Clock;
 class CommandSink;
 class Prompter;
-struct RunState;
 
 inline const QString kBadTemperatureText = QStringLiteral("仪器温度不正确！请重启软件和仪器！");
 inline const QString kSilentInstrumentLine = QStringLiteral("仪器无应答:发送2后30秒未收到温度");
 
-class TemperatureWatch final : public PollingMachine {
+// The numbers are those the watch's states have always had.
+enum class TemperatureWatchState {
+  Stopped = 0,
+  Ask = 1,   // the next tick asks the temperature
+  Look = 2,  // the next tick shows the answer
+};
+
+class TemperatureWatch final : public MachineWithStates<TemperatureWatchState> {
  public:
+  using State = TemperatureWatchState;
   struct Shown {
     QString temperature;  // "37.2", or whatever stood in the answer; empty after a silence
     QString clock;        // "hh:mm:ss"
@@ -35,23 +41,20 @@ class TemperatureWatch final : public PollingMachine {
   // Instrument time without an answer after which the silence is told.
   static constexpr int kSilenceToldMs = 30000;
 
-  TemperatureWatch(RunState& state, CommandSink& sink, Prompter& prompter, const Clock& clock, ShowFn show);
+  TemperatureWatch(CommandSink& sink, Prompter& prompter, const Clock& clock, ShowFn show);
 
   void start() override;
   void tick() override;
-  void receive(const QString& chunk) override { answer_.receive(chunk); }
 
  private:
   void ask();
   void look();
   void noteSilence();
 
-  RunState& run_;
   CommandSink& sink_;
   Prompter& prompter_;
   const Clock& clock_;
   ShowFn show_;
-  AnswerCollector answer_;
   int quietMs_ = 0;            // instrument time since the last answer
   bool silenceTold_ = false;   // this silence has been told
 };

@@ -1,75 +1,68 @@
 #include "instrument/WavelengthChange.h"
 
 #include "base/Prompter.h"
-#include "base/RunState.h"
-#include "instrument/InstrumentChannel.h"
 #include "instrument/InstrumentReplies.h"
 
 namespace tubalyx {
 
 namespace {
+constexpr int kFirstStepMs = 250;
 constexpr int kShortestSettingAnswer = 10;
-}
+}  // namespace
 
-WavelengthChange::WavelengthChange(RunState& state, CommandSink& sink, Prompter& prompter,
-                                   UnsupportedFn unsupported, FinishedFn finished)
-    : PollingMachine(250),
-      run_(state),
+WavelengthChange::WavelengthChange(CommandSink& sink, Prompter& prompter, UnsupportedFn unsupported,
+                                   FinishedFn finished)
+    : MachineWithStates(kFirstStepMs),
       sink_(sink),
       prompter_(prompter),
       unsupported_(std::move(unsupported)),
       finished_(std::move(finished)) {}
 
 void WavelengthChange::start() {
-  state_ = 1;
-  intervalMs_ = 250;
+  state_ = State::EnterSettingMode;
+  intervalMs_ = kFirstStepMs;
 }
 
 void WavelengthChange::tick() {
   switch (state_) {
-    case 1:
-      step(Command::SettingMode, 2, 2000);
+    case State::EnterSettingMode:
+      askAndAwait(sink_, Command::SettingMode, State::AskWavelength, 2000);
       break;
-    case 2:
-      step(Command::AskWavelength, 3, 3000);
+    case State::AskWavelength:
+      askAndAwait(sink_, Command::AskWavelength, State::SelectWavelength, 3000);
       break;
-    case 3:
+    case State::SelectWavelength:
       selectWavelength();
       break;
-    case 4:
-      step(Command::SettingMode, 5, 5000);
+    case State::LeaveSettingMode:
+      askAndAwait(sink_, Command::SettingMode, State::Changed, 5000);
       break;
-    case 5:
+    case State::Changed:
       finish(true);
       break;
-    case 6:
+    case State::Unchanged:
       finish(false);
       break;
-    default:
+    case State::Stopped:
       break;
   }
 }
 
-void WavelengthChange::step(char command, int nextState, int waitMs) {
-  sink_.send(command);
-  state_ = nextState;
-  intervalMs_ = waitMs;
-}
-
 void WavelengthChange::selectWavelength() {
-  if (run_.replyText.size() >= kShortestSettingAnswer) {
-    step(select660_ ? Command::Select660 : Command::Select405, 4, 3000);
+  if (answer_.lastAnswer().size() >= kShortestSettingAnswer) {
+    const char selector = select660_ ? Command::Select660 : Command::Select405;
+    askAndAwait(sink_, selector, State::LeaveSettingMode, 3000);
     return;
   }
   select660_ = false;
   prompter_.information(kWavelengthUnsupportedText);
   sink_.send(Command::SettingMode);
   if (unsupported_) unsupported_();
-  state_ = 6;
+  state_ = State::Unchanged;
 }
 
 void WavelengthChange::finish(bool changed) {
-  state_ = 0;
+  state_ = State::Stopped;
   if (finished_) finished_(changed);
   if (changed) prompter_.information(kWavelengthChangedText);
 }

@@ -101,10 +101,10 @@ TEST_F(Cycle, AnswerInPiecesIsJoinedWhateverThePause) {
     cycle.tick();
     answer(readings.left(420));
     for (int i = 0; i < looks; ++i) cycle.tick();  // 250 ms apart
-    EXPECT_EQ(cycle.state(), 3);
+    EXPECT_EQ(cycle.state(), MeasurementCycle::State::AwaitReadings);
     answer(readings.mid(420));
     cycle.tick();
-    EXPECT_EQ(cycle.state(), 4);
+    EXPECT_EQ(cycle.state(), MeasurementCycle::State::AwaitPresence);
     answer(readings);  // the answer to the repeated question, late
     answer(presence);
     cycle.tick();
@@ -120,13 +120,15 @@ TEST_F(Cycle, AnswerInPiecesIsJoinedWhateverThePause) {
 // a second), and the good answer to the repeated question completes the same cycle.
 TEST_F(Cycle, WrongAnswerIsAskedForAgainWithinTheCycle) {
   const QString garbled = QString(readings).replace(200, 1, u'x');
+  using State = MeasurementCycle::State;
   const struct {
     int answered;  // good answers before the bad one
     QString bad;
     const char* line;
-  } cases[] = {{0, "$TEMP01:3C#*", "发送2接收失败"},
-               {1, garbled, "发送4接收失败"},
-               {2, "x*", "发送6接收失败"}};
+    State waiting;
+  } cases[] = {{0, "$TEMP01:3C#*", "发送2接收失败", State::AwaitTemperature},
+               {1, garbled, "发送4接收失败", State::AwaitReadings},
+               {2, "x*", "发送6接收失败", State::AwaitPresence}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     LogCapture fresh;
@@ -141,7 +143,7 @@ TEST_F(Cycle, WrongAnswerIsAskedForAgainWithinTheCycle) {
     }
     answer(c.bad);
     cycle.tick();
-    EXPECT_EQ(cycle.state(), c.answered + 2);
+    EXPECT_EQ(cycle.state(), c.waiting);
     EXPECT_EQ(cycle.intervalMs(), MeasurementCycle::kLookAgainMs);
     EXPECT_EQ(sink.sent, QByteArray("246").left(c.answered + 1) + QByteArray("246").mid(c.answered, 1));
     EXPECT_EQ(fresh.errorLines(), QStringList{c.line});
@@ -160,7 +162,7 @@ TEST_F(Cycle, SilenceIsMetByAskingAgain) {
   EXPECT_EQ(logs.errorLines(), QStringList{"发送2接收失败"});
   answer(kTemperature);
   cycle.tick();
-  EXPECT_EQ(cycle.state(), 3);
+  EXPECT_EQ(cycle.state(), MeasurementCycle::State::AwaitReadings);
 }
 
 // The shape of a readings answer comes from the module scan, not from the first answer: the
@@ -174,7 +176,7 @@ TEST_F(Cycle, ReadingsMustCoverTheInstalledModules) {
   cycle.tick();
   answer(tail);
   cycle.tick();
-  EXPECT_EQ(cycle.state(), 3);
+  EXPECT_EQ(cycle.state(), MeasurementCycle::State::AwaitReadings);
   answer(readings);
   cycle.tick();
   answer(presence);
@@ -187,7 +189,7 @@ TEST_F(Cycle, ReadingsMustCoverTheInstalledModules) {
   cycle.setInstalledModules(4);
   runGoodCycle(ReadingsReply(4, false, 2000), PresenceReply("1010" + QString(27, u'0')));
   EXPECT_EQ(completed.size(), 1);
-  EXPECT_EQ(cycle.state(), 4);
+  EXPECT_EQ(cycle.state(), MeasurementCycle::State::AwaitPresence);
   answer(PresenceReply("1010" + QString(28, u'0')));
   cycle.tick();
   ASSERT_EQ(completed.size(), 2);
@@ -225,7 +227,7 @@ TEST_F(Cycle, PresenceFlagsMayStopShortUntilTheInstrumentHasSentThemAll) {
     runCycle(presence);
     runCycle(PresenceReply("1010" + QString(123, u'0')));
     EXPECT_EQ(completed.size(), 3);
-    EXPECT_EQ(own.state(), 4);
+    EXPECT_EQ(own.state(), MeasurementCycle::State::AwaitPresence);
     EXPECT_EQ(fresh.errorLines(), QStringList{"发送6接收失败"});
   }
 }
@@ -249,7 +251,7 @@ TEST_F(Machines, ProductCycleAsksTheTemperatureWithItsOwnWaitAndAsksAgainForAWro
   cycle.tick();
   answer("$garbled*");
   cycle.tick();
-  EXPECT_EQ(cycle.state(), 3);
+  EXPECT_EQ(cycle.state(), MeasurementCycle::State::AwaitReadings);
   EXPECT_EQ(sink.sent, "244");
   answer(ReadingsReply(16, false));
   cycle.tick();
@@ -261,20 +263,20 @@ TEST_F(Machines, ProductCycleAsksTheTemperatureWithItsOwnWaitAndAsksAgainForAWro
 
 TEST_F(Machines, SelfTestCycleAsksTheTemperatureAgainUntilItIsLongEnough) {
   QStringList answers;
-  SelfTestCycle selfTest(state, sink, [&](const QString& t, const QString& r) { answers << t << r; });
+  SelfTestCycle selfTest(sink, [&](const QString& t, const QString& r) { answers << t << r; });
   selfTest.start();
   selfTest.tick();
-  reply("$TEMP01:37");  // 10 characters: asked again
+  selfTest.receive("$TEMP01:37");  // 10 characters: asked again
   selfTest.tick();
   EXPECT_EQ(selfTest.intervalMs(), 800);
   selfTest.tick();
-  reply("$TEMP01:372");  // 11: still too short
+  selfTest.receive("$TEMP01:372");  // 11: still too short
   selfTest.tick();
   selfTest.tick();
-  reply("$TEMP01:372C");
+  selfTest.receive("$TEMP01:372C");
   selfTest.tick();
   EXPECT_EQ(selfTest.intervalMs(), 5000);
-  reply("$0000");  // any readings answer is handed over as it came
+  selfTest.receive("$0000");  // any readings answer is handed over as it came
   selfTest.tick();
   EXPECT_EQ(sink.sent, "2224");
   EXPECT_EQ(answers, (QStringList{"$TEMP01:372C", "$0000"}));
@@ -285,7 +287,7 @@ TEST_F(Machines, SelfTestCycleAsksTheTemperatureAgainUntilItIsLongEnough) {
 TEST_F(Machines, TemperatureWatchShowsOnceASecondAndStopsOnABadAnswer) {
   ManualClock clock(QDateTime(QDate(2017, 5, 12), QTime(8, 5, 3)));
   QList<QPair<TemperatureWatch::Shown, bool>> shown;
-  TemperatureWatch watch(state, sink, prompter, clock,
+  TemperatureWatch watch(sink, prompter, clock,
                          [&](const TemperatureWatch::Shown& s, bool allowed) { shown.append({s, allowed}); });
   watch.start();
   watch.tick();
@@ -322,7 +324,7 @@ TEST_F(Machines, TemperatureWatchShowsOnceASecondAndStopsOnABadAnswer) {
 TEST_F(Machines, TemperatureWatchTellsASilenceOnceAndGoesOnAsking) {
   ManualClock clock(QDateTime(QDate(2017, 5, 12), QTime(8, 5, 3)));
   QList<bool> allowed;
-  TemperatureWatch watch(state, sink, prompter, clock,
+  TemperatureWatch watch(sink, prompter, clock,
                          [&](const TemperatureWatch::Shown&, bool a) { allowed << a; });
   const auto silentRounds = [&](int rounds) {
     for (int i = 0; i < rounds; ++i) {
@@ -359,12 +361,11 @@ TEST_F(Machines, TemperatureWatchTellsASilenceOnceAndGoesOnAsking) {
 TEST_F(Machines, ModuleScanAsksOnceAndCountsFiveSecondsLater) {
   int modules = -1;
   bool done = false;
-  ModuleScan scan(state, sink, [&](int m) { modules = m; }, [&] { done = true; });
+  ModuleScan scan(sink, [&](int m) { modules = m; }, [&] { done = true; });
   scan.start();
   EXPECT_EQ(scan.intervalMs(), 1000);
-  reply("stale");
+  feed(scan, "$MODULE01 READY#*");  // a leftover from before the question does not count
   scan.tick();
-  EXPECT_EQ(state.replyText, "");
   EXPECT_EQ(scan.intervalMs(), 5000);
   const QString answer =
       ("$MODULE01 READY" + QString(33, u'.') + "#").repeated(12) + ("$" + QString(48, u'0') + "#").repeated(4) + "*";
@@ -387,7 +388,7 @@ TEST_F(Machines, ModuleScanAsksOnceAndCountsFiveSecondsLater) {
 
 TEST_F(Machines, StartHandshakeAsksUntilATubeIsIn) {
   int started = 0;
-  StartHandshake handshake(state, sink, [&] { ++started; });
+  StartHandshake handshake(sink, [&] { ++started; });
   feed(handshake, kTemperature + "1");  // a leftover must not start the run
   handshake.start();
   handshake.tick();
@@ -417,14 +418,14 @@ TEST_F(Machines, WavelengthChangeSelectsTheChosenWavelength) {
     sink.sent.clear();
     prompter.clear();
     std::optional<bool> finished;
-    WavelengthChange change(state, sink, prompter, [] { FAIL() << "not unsupported"; },
+    WavelengthChange change(sink, prompter, [] { FAIL() << "not unsupported"; },
                             [&](bool changed) { finished = changed; });
     change.choose(c.nm);
     change.start();
     EXPECT_EQ(change.intervalMs(), 250);
     change.tick();
     change.tick();
-    reply("WAVE=405nm*");
+    feed(change, "WAVE=405nm*");
     change.tick();
     change.tick();
     EXPECT_FALSE(finished);
@@ -438,12 +439,12 @@ TEST_F(Machines, WavelengthChangeSelectsTheChosenWavelength) {
 TEST_F(Machines, WavelengthChangeOnAnInstrumentWithoutTheSettingFallsBackTo405) {
   bool unsupported = false;
   std::optional<bool> finished;
-  WavelengthChange change(state, sink, prompter, [&] { unsupported = true; }, [&](bool c) { finished = c; });
+  WavelengthChange change(sink, prompter, [&] { unsupported = true; }, [&](bool c) { finished = c; });
   change.choose(660);
   change.start();
   change.tick();
   change.tick();
-  reply("ERR");
+  feed(change, "ERR");
   change.tick();
   EXPECT_TRUE(unsupported);
   EXPECT_EQ(prompter.texts(), QStringList{kWavelengthUnsupportedText});

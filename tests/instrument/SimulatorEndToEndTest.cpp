@@ -76,7 +76,7 @@ class EndToEnd : public ::testing::Test {
         });
     QTimer interval;
     QObject::connect(&interval, &QTimer::timeout, [&] { steps.run(cycle); });
-    StartHandshake handshake(state, link, [&] {
+    StartHandshake handshake(link, [&] {
       cycle.notePresenceFlags(handshake.widestAnswer());
       interval.start(scaledMs(10000));
       steps.run(cycle);
