@@ -1,5 +1,6 @@
 #include "app/ChainLinks.h"
 
+#include "base/DataPaths.h"
 #include "db/AuditTrail.h"
 #include "db/LogHeadTable.h"
 #include "log/OperationLog.h"
@@ -32,17 +33,40 @@ void UnlinkChainHeads() {
   SetAuditHeadListener({});
 }
 
-QStringList CheckChains(OperationLog& log, Database& results) {
+namespace {
+
+QStringList CheckBoth(Database& logDatabase, Database& results, FolderChainCheck* counts) {
   QStringList broken;
   try {
-    const ChainCheck audit = VerifyAuditChain(results, log.recordedAuditHead());
+    const ChainCheck audit = VerifyAuditChain(results, OperationLog::recordedAuditHead(logDatabase));
     if (!audit.ok()) broken << audit.description;
-    const ChainCheck entries = log.verify(RecordedLogHead(results));
+    const ChainCheck entries = VerifyHashChain(logDatabase, OperationLog::chainTable(), RecordedLogHead(results));
     if (!entries.ok()) broken << entries.description;
+    if (counts) *counts = {{}, {}, audit.rows, entries.rows};
   } catch (const SqliteError& e) {
     broken << "审计追踪或操作日志无法检查：" + e.text();
   }
   return broken;
+}
+
+}  // namespace
+
+QStringList CheckChains(OperationLog& log, Database& results) { return CheckBoth(log.database(), results, nullptr); }
+QStringList CheckChains(Database& logDatabase, Database& results) { return CheckBoth(logDatabase, results, nullptr); }
+
+FolderChainCheck CheckDataFolderChains(const DataPaths& paths) {
+  FolderChainCheck check;
+  try {
+    Database results(paths.resultsDatabase(), Database::Mode::ReadOnly);
+    results.verifyReadable();
+    Database log(paths.logDatabase(), Database::Mode::ReadOnly, OperationLog::keyBytes());
+    log.verifyReadable();
+    const QStringList broken = CheckBoth(log, results, &check);
+    check.broken = broken;
+  } catch (const SqliteError& e) {
+    check.openError = e.text();
+  }
+  return check;
 }
 
 }  // namespace tubalyx

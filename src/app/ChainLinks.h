@@ -7,6 +7,7 @@
 
 namespace tubalyx {
 
+class DataPaths;
 class Database;
 class OperationLog;
 
@@ -17,5 +18,16 @@ void UnlinkChainHeads();
 
 // One description per broken chain (empty when both hold).
 QStringList CheckChains(OperationLog& log, Database& results);
+QStringList CheckChains(Database& logDatabase, Database& results);
+
+// Both chains of a data folder, its files opened read-only (the verifier's command).
+struct FolderChainCheck {
+  QString openError;  // a file that could not be opened; nothing was checked
+  QStringList broken;
+  qint64 auditRows = 0;
+  qint64 logRows = 0;
+  bool ok() const { return openError.isEmpty() && broken.isEmpty(); }
+};
+FolderChainCheck CheckDataFolderChains(const DataPaths& paths);
 
 }  // namespace tubalyx

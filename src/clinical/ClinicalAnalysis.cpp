@@ -205,7 +205,7 @@ bool ClinicalAnalysis::deleteCurrent() {
 DeletedResult ClinicalAnalysis::deletionOf(const CliniExamListRow& row) const {
   const QString storedPath = row.value("DataFilePath");
   return {storedPath.isEmpty() ? paths_.toStoredPath(TestTimeDataFile(paths_, row.value(kTestTimeColumn))) : storedPath,
-          RunTable::rowKey(row), user_, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)};
+          RunTable::rowKey(row), user_, QDateTime::currentDateTimeUtc().toString(Qt::ISODate), DeletedValues(row)};
 }
 
 QString ClinicalAnalysis::recalculateCurrent() {

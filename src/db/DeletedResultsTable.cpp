@@ -1,5 +1,8 @@
 #include "db/DeletedResultsTable.h"
 
+#include <QSysInfo>
+
+#include "db/AuditTrail.h"
 #include "db/CliniExamListTable.h"
 
 namespace tubalyx {
@@ -14,11 +17,23 @@ bool CreateDeletedResultsTable(Database& db) {
   return true;
 }
 
+QString DeletedValues(const CliniExamListRow& row) {
+  constexpr int kLongestKept = 200;  // reading strings stay in the raw-data file they came from
+  QStringList fields;
+  for (auto it = row.cbegin(); it != row.cend(); ++it)
+    if (it.key() != "Clini_ID" && !it.value().isEmpty() && it.value().size() <= kLongestKept)
+      fields << it.key() + "=" + it.value();
+  return fields.join("; ");
+}
+
 bool DeleteCliniExamResult(Database& db, qint64 cliniId, const DeletedResult& deleted) {
   Transaction transaction(db);
   if (!DeleteCliniExamList(db, cliniId)) return false;
   db.run("INSERT INTO DeletedResults (Clini_ID, DataFilePath, RecordKey, DeletedBy, DeletedAt) VALUES (?1,?2,?3,?4,?5)",
          {cliniId, deleted.dataFilePath, deleted.recordKey, deleted.deletedBy, deleted.deletedAt});
+  AppendAuditRows(db, {{QDateTime::fromString(deleted.deletedAt, Qt::ISODate), deleted.deletedBy,
+                        QSysInfo::machineHostName(), QStringLiteral("删除结果"), QStringLiteral("CliniExamList"),
+                        deleted.dataFilePath + " " + deleted.recordKey, {}, deleted.oldValues, {}, {}}});
   transaction.commit();
   return true;
 }

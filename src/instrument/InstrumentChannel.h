@@ -22,6 +22,9 @@ class PortControl : public CommandSink {
  public:
   virtual bool open(int portNumber) = 0;
   virtual void close() = 0;
+  // The device's path when the last open() failed because this user may not open it (not in
+  // the group that owns the serial devices); empty otherwise.
+  virtual QString refusedDevice() const { return {}; }
 };
 
 // A received chunk replaces the reply text, one character per byte.

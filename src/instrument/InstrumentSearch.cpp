@@ -4,6 +4,7 @@
 #include "base/TimeScale.h"
 #include "instrument/InstrumentChannel.h"
 #include "instrument/InstrumentReplies.h"
+#include "log/TextLog.h"
 
 namespace tubalyx {
 
@@ -16,7 +17,14 @@ InstrumentSearch::InstrumentSearch(RunState& state, PortControl& port, Prompter&
   connect(&timer_, &QTimer::timeout, this, &InstrumentSearch::step);
 }
 
+QString SerialPermissionText(const QStringList& devices, const QString& userName) {
+  return QStringLiteral("串口 %1 存在，但当前用户无权打开（不在 dialout 组）。\n"
+                        "请管理员执行：sudo adduser %2 dialout\n然后注销并重新登录，再进行数据采集。")
+      .arg(devices.join("、"), userName.isEmpty() ? QStringLiteral("用户名") : userName);
+}
+
 void InstrumentSearch::start() {
+  refusedDevices_.clear();
   portNumber_ = 1;
   step_ = SearchStep::Open;
   timer_.start(scaledMs(kStepMs));
@@ -53,10 +61,12 @@ void InstrumentSearch::tryOpen() {
   // A reply left over from the previous port must not be taken for this port's answer.
   run_.replyText.clear();
   // A port that cannot be opened is passed over: the next tick opens the next one.
-  if (port_.open(portNumber_))
+  if (port_.open(portNumber_)) {
     step_ = SearchStep::Identify;
-  else
-    nextPort();
+    return;
+  }
+  if (!port_.refusedDevice().isEmpty()) refusedDevices_ << port_.refusedDevice();
+  nextPort();
 }
 
 void InstrumentSearch::nextPort() {
@@ -81,8 +91,19 @@ void InstrumentSearch::finish(bool found) {
   port_.close();
   scanText_.clear();
   emit scanTextChanged(scanText_);
-  if (!found) prompter_.information(kSearchFailedText);
+  if (!found) tellNotFound();
   emit finished(found);
+}
+
+void InstrumentSearch::tellNotFound() {
+  if (refusedDevices_.isEmpty()) {
+    prompter_.information(kSearchFailedText);
+    return;
+  }
+  // Told apart from a missing instrument: the remedy is the user's group, not the cable.
+  const QString text = SerialPermissionText(refusedDevices_, qEnvironmentVariable("USER"));
+  AppendErrorLine(QString(text).replace('\n', ' '));
+  prompter_.warning(kSearchFailedText + "\n\n" + text);
 }
 
 }  // namespace tubalyx

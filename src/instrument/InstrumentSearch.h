@@ -6,6 +6,7 @@
 // finished(false) comes; on finished(true) the run state holds the port and serial.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include "base/RunState.h"
@@ -16,6 +17,9 @@ class PortControl;
 class Prompter;
 
 inline const QString kSearchFailedText = QStringLiteral("端口错误或仪器温度未达到37℃！");
+// Told after the search when a serial device exists but this user may not open it: the devices
+// and the remedy (membership of the group that owns them).
+QString SerialPermissionText(const QStringList& devices, const QString& userName);
 
 // The steps of the search at one port, in the order they come; after COM4's check, one last
 // look for a late answer ends the search.
@@ -49,6 +53,7 @@ class InstrumentSearch : public QObject {
   bool checkReply();
   void nextPort();
   void finish(bool found);
+  void tellNotFound();
 
   RunState& run_;
   PortControl& port_;
@@ -57,6 +62,7 @@ class InstrumentSearch : public QObject {
   SearchStep step_ = SearchStep::Stopped;
   int portNumber_ = 1;  // the port the step is about
   QString scanText_;
+  QStringList refusedDevices_;  // ports that exist but this user may not open
 };
 
 }  // namespace tubalyx

@@ -47,6 +47,7 @@ bool SerialLink::open(int portNumber) {
   close();
   const QString device = DeviceForPort(portNumber);
   lastError_.clear();
+  refusedDevice_.clear();
   if (device.isEmpty() || !QFileInfo::exists(device)) {
     lastError_ = QStringLiteral("no device");
     return false;
@@ -60,6 +61,7 @@ bool SerialLink::open(int portNumber) {
   if (!port_.open(QIODevice::ReadWrite)) {
     // The device is there but refuses us: usually another program holds it.
     lastError_ = port_.errorString();
+    if (port_.error() == QSerialPort::PermissionError) refusedDevice_ = device;
     AppendErrorLine(QStringLiteral("COM%1打开失败:%2 %3").arg(portNumber).arg(device, lastError_));
     port_.clearError();
     return false;

@@ -38,6 +38,7 @@ class SerialLink : public QObject, public PortControl {
   bool isOpen() const { return port_.isOpen(); }
   int portNumber() const { return portNumber_; }
   QString lastError() const { return lastError_; }
+  QString refusedDevice() const override { return refusedDevice_; }
 
  signals:
   void chunkReceived(const QByteArray& chunk);
@@ -56,6 +57,7 @@ class SerialLink : public QObject, public PortControl {
   QByteArray pending_;
   int portNumber_ = 0;
   QString lastError_;
+  QString refusedDevice_;
 };
 
 }  // namespace tubalyx

@@ -113,8 +113,9 @@ void OperationLog::recordAuditHead(const ChainHead& head) {
     db_.run("INSERT INTO AuditHead (Id, Sequence, Hash) VALUES (1, ?1, ?2)", {head.sequence, head.hash});
 }
 
-std::optional<ChainHead> OperationLog::recordedAuditHead() {
-  Statement q = db_.prepare("SELECT Sequence, Hash FROM AuditHead WHERE Id = 1");
+std::optional<ChainHead> OperationLog::recordedAuditHead(Database& logDatabase) {
+  if (!logDatabase.hasTable(kAuditHeadTable)) return std::nullopt;
+  Statement q = logDatabase.prepare("SELECT Sequence, Hash FROM AuditHead WHERE Id = 1");
   if (!q.step()) return std::nullopt;
   return ChainHead{q.int64(0), q.text(1)};
 }

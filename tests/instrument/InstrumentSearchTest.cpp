@@ -18,9 +18,11 @@ class ScriptedPorts final : public PortControl {
   explicit ScriptedPorts(RunState& state) : state_(state) {}
   bool open(int n) override {
     opened << n;
-    open_ = existing.contains(n) ? n : 0;
+    refusedNow_ = refused.value(n);
+    open_ = existing.contains(n) && refusedNow_.isEmpty() ? n : 0;
     return open_ != 0;
   }
+  QString refusedDevice() const override { return refusedNow_; }
   void close() override { open_ = 0; }
   void send(char command) override {
     sent += command;
@@ -28,6 +30,7 @@ class ScriptedPorts final : public PortControl {
   }
 
   QList<int> existing{1, 2, 3, 4};
+  QMap<int, QString> refused;  // port -> device that exists but refuses this user
   QMap<int, QByteArray> answers;
   bool heldBack = false;
   QList<int> opened;
@@ -36,6 +39,7 @@ class ScriptedPorts final : public PortControl {
  private:
   RunState& state_;
   int open_ = 0;
+  QString refusedNow_;
 };
 
 class Search : public ::testing::Test {
@@ -117,4 +121,24 @@ TEST_F(Search, AnswerLeftFromThePreviousPortIsNotTakenForTheNextOne) {
   ReceiveChunk(state, "RVD-1");             // ... which then arrives late
   while (search.searching()) search.step();
   EXPECT_EQ(finished, QList<bool>{false});
+}
+
+// A port that exists but refuses this user is no missing instrument: the search names the device
+// and the group to join, and writes it to error.txt.
+TEST_F(Search, APortThatRefusesTheUserIsToldWithItsPathAndTheRemedy) {
+  ports.refused[2] = "/dev/ttyUSB0";
+  runToEnd();
+  EXPECT_EQ(finished, QList<bool>{false});
+  ASSERT_EQ(prompter.asked().size(), 1);
+  EXPECT_EQ(prompter.asked()[0].kind, "warning");
+  const QString told = prompter.asked()[0].text;
+  EXPECT_TRUE(told.startsWith(kSearchFailedText));
+  EXPECT_TRUE(told.contains("/dev/ttyUSB0") && told.contains("dialout")) << told.toStdString();
+  EXPECT_EQ(logs.errorLines().filter("/dev/ttyUSB0").size(), 1);
+
+  // Found elsewhere, nothing is asked.
+  ports.answers[3] = "RVD-1702-0318";
+  prompter.clear();
+  runToEnd();
+  EXPECT_TRUE(prompter.asked().isEmpty());
 }

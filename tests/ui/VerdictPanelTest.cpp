@@ -93,7 +93,7 @@ TEST_F(VerdictPanelTest, ShowsTheVerdictsOfTheOpenRunAndStoresThemWithTheResults
   // The overall verdict is in sight before its tab is opened.
   ASSERT_TRUE(window.verdictStatus()->isVisible());
   EXPECT_EQ(window.verdictStatus()->text(), StatusOf(*panel));
-  EXPECT_EQ(window.verdictStatus()->text(), "有效性结论：不符合（4 项不符合）    判定标准：药典协调标准");
+  EXPECT_EQ(window.verdictStatus()->text(), "有效性结论：不符合（5 项不符合）    判定标准：药典协调标准");
 
   ClickTab(window.tabs(), ui::TInstrExamFrm2::VerdictTab);
   ASSERT_TRUE(panel->isVisible());
