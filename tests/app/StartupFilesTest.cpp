@@ -35,6 +35,19 @@ mode_t ModeOf(const QString& path) {
 class StartupFilesTest : public ::testing::Test {
  protected:
   ~StartupFilesTest() override { ConfigureTextLogs("DataBaseFiles"); }
+  // Tube 5's record of 张三 in a run's raw-data file with no row in the database, as a crash
+  // between the two leaves it.
+  bool writeRecordWithoutRow(const QString& result = {}, const QString& replicates = {}) {
+    RawDataFile raw(folder.paths(), "2017-05-12", "08:30:15");
+    QStringList record(24, "");
+    record[0] = "张三";
+    record[11] = "2017-05-12_08:30:15";
+    record[14] = "5";
+    record[19] = result;
+    record[23] = replicates;
+    return raw.append(record);
+  }
+
   TempDataFolder folder;
   ScriptedPrompter prompter;
 };
@@ -82,14 +95,7 @@ TEST_F(StartupFilesTest, ADamagedLogEndsTheStartUnlessTheUserWantsANewOne) {
 // A crash between the raw-data record and its row: the next start offers to store it.
 TEST_F(StartupFilesTest, ARecordWithoutARowIsOfferedAtTheNextStart) {
   { ASSERT_TRUE(RunStartup(folder.paths(), prompter).ok); }
-  RawDataFile raw(folder.paths(), "2017-05-12", "08:30:15");
-  QStringList record(24, "");
-  record[0] = "张三";
-  record[11] = "2017-05-12_08:30:15";
-  record[14] = "5";
-  record[19] = "12.5 pg/mL";
-  record[23] = "2";
-  ASSERT_TRUE(raw.append(record));
+  ASSERT_TRUE(writeRecordWithoutRow("12.5 pg/mL", "2"));
   prompter.clear();
   prompter.answerQuestions({true});
 
@@ -152,12 +158,7 @@ TEST_F(StartupFilesTest, TheCompletionMessageComesOnlyWhenEveryDataFolderIsThere
 // storing of waiting records, no curve import question; answering No ends it.
 TEST_F(StartupFilesTest, ASecondProgramOnAFolderInUseIsToldAndMayOnlyLook) {
   { ASSERT_TRUE(RunStartup(folder.paths(), prompter).ok); }
-  RawDataFile raw(folder.paths(), "2017-05-12", "08:30:15");
-  QStringList record(24, "");
-  record[0] = "张三";
-  record[11] = "2017-05-12_08:30:15";
-  record[14] = "5";
-  ASSERT_TRUE(raw.append(record));
+  ASSERT_TRUE(writeRecordWithoutRow());
   QFile waitingCurve(folder.paths().curveDropFolder() + "/LPS.txt");
   ASSERT_TRUE(waitingCurve.open(QIODevice::WriteOnly));
   waitingCurve.close();
