@@ -1,7 +1,10 @@
 #include "instrument/SerialLink.h"
 
+#include <unistd.h>
+
 #include <QCollator>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "base/Prompter.h"
@@ -22,6 +25,10 @@ QStringList devicesLike(const QString& pattern) {
   std::sort(names.begin(), names.end(), numeric);
   for (QString& name : names) name.prepend("/dev/");
   return names;
+}
+
+bool MayReadAndWrite(const QString& device) {
+  return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0;
 }
 
 }  // namespace
@@ -61,7 +68,9 @@ bool SerialLink::open(int portNumber) {
   if (!port_.open(QIODevice::ReadWrite)) {
     // The device is there but refuses us: usually another program holds it.
     lastError_ = port_.errorString();
-    if (port_.error() == QSerialPort::PermissionError) refusedDevice_ = device;
+    // The port's "permission" error also stands for a device another program holds: only a
+    // device this user may not read and write is a matter of the user's groups.
+    if (port_.error() == QSerialPort::PermissionError && !MayReadAndWrite(device)) refusedDevice_ = device;
     AppendErrorLine(QStringLiteral("COM%1打开失败:%2 %3").arg(portNumber).arg(device, lastError_));
     port_.clearError();
     return false;
