@@ -22,6 +22,7 @@ QString DataPaths::errorLog() const { return inDatabaseFolder("error.txt"); }
 QString DataPaths::rawReplyLog() const { return inDatabaseFolder("Temp_C.txt"); }
 QString DataPaths::settingsFile() const { return inDatabaseFolder("HospitalName.txt"); }
 QString DataPaths::printScaleFile() const { return inDatabaseFolder("PrtScale.txt"); }
+QString DataPaths::changeReasonsFile() const { return inDatabaseFolder("ChangeReasons.txt"); }
 QString DataPaths::clinicalDataFolder() const { return inDatabaseFolder("Clini"); }
 QString DataPaths::productDataFolder() const { return inDatabaseFolder("Instr"); }
 QString DataPaths::curveDropFolder() const { return inDatabaseFolder("Clinistd"); }

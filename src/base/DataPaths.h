@@ -22,6 +22,7 @@ class DataPaths {
   QString rawReplyLog() const;      // DataBaseFiles/Temp_C.txt
   QString settingsFile() const;     // DataBaseFiles/HospitalName.txt
   QString printScaleFile() const;   // DataBaseFiles/PrtScale.txt
+  QString changeReasonsFile() const;  // DataBaseFiles/ChangeReasons.txt
   QString clinicalDataFolder() const;  // DataBaseFiles/Clini
   QString productDataFolder() const;   // DataBaseFiles/Instr
   QString curveDropFolder() const;     // DataBaseFiles/Clinistd

@@ -1,5 +1,7 @@
 #include "base/Prompter.h"
 
+#include "base/ChangeReasons.h"
+
 namespace tubalyx {
 
 bool ScriptedPrompter::question(const QString& text) {
@@ -17,6 +19,16 @@ std::optional<QString> ScriptedPrompter::askText(const QString&, const QString& 
   const QString typed = texts_.isEmpty() ? QString() : texts_.takeFirst();
   if (typed.isNull()) return std::nullopt;
   return typed;
+}
+
+std::optional<QString> ScriptedPrompter::askReason(const QString& change, ChangeReasons&) {
+  asked_.push_back({"reason", change});
+  while (!reasons_.isEmpty()) {
+    const QString given = reasons_.takeFirst();
+    if (given.isNull()) return std::nullopt;
+    if (IsUsableReason(given)) return given.trimmed();
+  }
+  return std::nullopt;
 }
 
 QString ScriptedPrompter::openFile(const QString& caption, const QString&, const QString&) {

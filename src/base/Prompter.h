@@ -7,6 +7,8 @@
 
 namespace tubalyx {
 
+class ChangeReasons;
+
 class Prompter {
  public:
   virtual ~Prompter() = default;
@@ -27,6 +29,15 @@ class Prompter {
     (void)label;
     return std::nullopt;
   }
+  // Why a stored result is changed or deleted: `change` says what is about to happen ("删除记录
+  // 张三 …"); the user picks one of the laboratory's common reasons (and may add to or remove
+  // from them) or types one. No value when the user cancels, which cancels the change; a
+  // prompter that cannot ask answers as if cancelled. A returned reason is never empty.
+  virtual std::optional<QString> askReason(const QString& change, ChangeReasons& reasons) {
+    (void)change;
+    (void)reasons;
+    return std::nullopt;
+  }
   // A file to open or to save; empty when the user cancels.
   virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
   virtual QString saveFile(const QString& caption, const QString& suggested, const QString& filter) = 0;
@@ -36,7 +47,7 @@ class Prompter {
 class ScriptedPrompter final : public Prompter {
  public:
   struct Asked {
-    QString kind;  // "error", "warning", "information", "question", "text", "open", "save"
+    QString kind;  // "error", "warning", "information", "question", "text", "reason", "open", "save"
     QString text;
   };
 
@@ -46,9 +57,13 @@ class ScriptedPrompter final : public Prompter {
   bool question(const QString& text) override;
   bool titledQuestion(const QString& title, const QString& text) override;
   std::optional<QString> askText(const QString& title, const QString& label) override;
+  std::optional<QString> askReason(const QString& change, ChangeReasons& reasons) override;
   QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& caption, const QString& suggested, const QString& filter) override;
 
+  // Reasons given in answer to askReason, in order; a null QString is a cancel, as is running
+  // out, and an empty one is refused like the box refuses it (asked again, then the next one).
+  void answerReasons(const QStringList& reasons) { reasons_.append(reasons); }
   void answerQuestions(std::initializer_list<bool> answers) { answers_.append(answers); }
   // Texts typed in answer to askText, in order; a null QString is a cancel, as is running out.
   void answerTexts(const QStringList& texts) { texts_.append(texts); }
@@ -65,6 +80,7 @@ class ScriptedPrompter final : public Prompter {
   QStringList titles_;
   QList<bool> answers_;
   QStringList texts_;
+  QStringList reasons_;
   QStringList files_;
 };
 

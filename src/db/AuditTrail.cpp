@@ -1,5 +1,7 @@
 #include "db/AuditTrail.h"
 
+#include <QSysInfo>
+
 namespace tubalyx {
 
 namespace {
@@ -42,6 +44,29 @@ bool CreateAuditTrailTable(Database& db) {
       "CREATE TRIGGER AuditTrail_NoDelete BEFORE DELETE ON AuditTrail"
       " BEGIN SELECT RAISE(ABORT, 'audit trail rows cannot be deleted'); END");
   return true;
+}
+
+QString AuditActor::ThisWorkstation() { return QSysInfo::machineHostName(); }
+
+AuditEntry AuditRow(const AuditActor& actor, const QString& action, const QString& table, const QString& recordKey,
+                    const QString& field, const QString& oldValue, const QString& newValue) {
+  return {actor.at, actor.user, actor.workstation, action, table, recordKey, field, oldValue, newValue, actor.reason};
+}
+
+std::vector<AuditEntry> FieldChangeRows(const AuditActor& actor, const QString& action, const QString& table,
+                                        const QString& recordKey, const QMap<QString, QString>& before,
+                                        const QMap<QString, QString>& after) {
+  QStringList fields = before.keys() + after.keys();
+  fields.removeDuplicates();
+  fields.sort();
+  std::vector<AuditEntry> rows;
+  for (const QString& field : fields) {
+    const bool wasThere = before.contains(field);
+    const bool isThere = after.contains(field);
+    if (wasThere && isThere && before.value(field) == after.value(field)) continue;
+    rows.push_back(AuditRow(actor, action, table, recordKey, field, before.value(field), after.value(field)));
+  }
+  return rows;
 }
 
 QString AuditTimeText(const QDateTime& at) { return at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")); }

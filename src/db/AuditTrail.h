@@ -8,6 +8,7 @@
 // AppendAuditRows() runs inside the caller's transaction, the one that makes the change: a
 // change without its audit rows, or audit rows without their change, cannot be committed.
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -31,6 +32,28 @@ struct AuditEntry {
   QString newValue;
   QString reason;
 };
+
+// Who makes a change, when and why: what every row of one change shares. `at` comes from the
+// program's clock; `workstation` is this machine's host name unless told otherwise.
+struct AuditActor {
+  QString user;
+  QString reason;
+  QDateTime at;
+  QString workstation = ThisWorkstation();
+
+  static QString ThisWorkstation();
+};
+
+// One row of a change by `actor` (actions: db/AuditActions.h).
+AuditEntry AuditRow(const AuditActor& actor, const QString& action, const QString& table, const QString& recordKey,
+                    const QString& field = {}, const QString& oldValue = {}, const QString& newValue = {});
+
+// One row per field whose value differs between `before` and `after`, in field-name order: a
+// field only in `after` is recorded with its new value (creation), one only in `before` with
+// its old value (deletion). Nothing when nothing differs.
+std::vector<AuditEntry> FieldChangeRows(const AuditActor& actor, const QString& action, const QString& table,
+                                        const QString& recordKey, const QMap<QString, QString>& before,
+                                        const QMap<QString, QString>& after);
 
 // Where the trail lives and how its rows are hashed.
 const ChainTable& AuditChainTable();

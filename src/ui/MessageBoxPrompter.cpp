@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "ui/ReasonDialog.h"
+
 namespace tubalyx::ui {
 
 namespace {
@@ -34,6 +36,12 @@ std::optional<QString> MessageBoxPrompter::askText(const QString& title, const Q
   const QString typed = QInputDialog::getText(parent_, title, label, QLineEdit::Normal, {}, &ok);
   if (!ok) return std::nullopt;
   return typed;
+}
+
+std::optional<QString> MessageBoxPrompter::askReason(const QString& change, ChangeReasons& reasons) {
+  ReasonDialog box(change, reasons, parent_);
+  if (box.exec() != QDialog::Accepted) return std::nullopt;
+  return box.reason();
 }
 
 QString MessageBoxPrompter::openFile(const QString& caption, const QString& folder, const QString& filter) {

@@ -18,6 +18,7 @@ class MessageBoxPrompter final : public Prompter {
   bool question(const QString& text) override;
   bool titledQuestion(const QString& title, const QString& text) override;
   std::optional<QString> askText(const QString& title, const QString& label) override;
+  std::optional<QString> askReason(const QString& change, ChangeReasons& reasons) override;
   QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& caption, const QString& suggested, const QString& filter) override;
 

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "TempDataFolder.h"
+#include "db/AuditQuery.h"
 #include "db/AuditTrail.h"
 #include "db/ResultsDatabase.h"
 
@@ -127,6 +128,66 @@ TEST(AuditTime, StoredInUtcWhateverTheMachinesZone) {
   EXPECT_EQ(AuditTimeText(local), "2026-12-13T02:00:00.250Z");
   qputenv("TZ", zone);
   tzset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FieldChangeRows, OneRowPerChangedFieldWithCreationAndRemovalKept) {
+  const AuditActor actor{"TEVO", "录入错误", QDateTime(QDate(2026, 12, 13), QTime(2, 0), Qt::UTC), "lab-pc-1"};
+  const QMap<QString, QString> before{{"姓名", "张三"}, {"实测值", "85.2"}, {"备注", "溶血"}};
+  const QMap<QString, QString> after{{"姓名", "张三"}, {"实测值", "86.0"}, {"科室", "内科"}};
+  const std::vector<AuditEntry> rows = FieldChangeRows(actor, "修改记录", "CliniExamList", "管3", before, after);
+  ASSERT_EQ(rows.size(), 3u);
+  struct Expected {
+    QString field, oldValue, newValue;
+  };
+  const Expected expected[] = {{"实测值", "85.2", "86.0"}, {"备注", "溶血", ""}, {"科室", "", "内科"}};
+  QStringList fields;
+  for (const AuditEntry& row : rows) fields << row.field;
+  for (const Expected& e : expected) {
+    const auto at = fields.indexOf(e.field);
+    ASSERT_GE(at, 0) << e.field.toStdString();
+    EXPECT_EQ(rows[at].oldValue, e.oldValue);
+    EXPECT_EQ(rows[at].newValue, e.newValue);
+    EXPECT_EQ(rows[at].reason, "录入错误");
+    EXPECT_EQ(rows[at].workstation, "lab-pc-1");
+  }
+  EXPECT_TRUE(FieldChangeRows(actor, "修改记录", "CliniExamList", "管3", before, before).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AuditTrailTest, QueriesFilterByTimeUserActionAndPartOfTheKey) {
+  append(30);  // Entry(i): one second apart, user TEVO, key "2026-12-13_09:00 管i"
+  Transaction t(db());
+  AuditEntry other = Entry(100);
+  other.user = "ANNA";
+  other.recordKey = "100%_管";
+  AppendAuditRows(db(), {other});
+  t.commit();
+
+  AuditFilter filter;
+  filter.from = Entry(10).at;
+  filter.to = Entry(20).at;
+  filter.user = "TEVO";
+  std::vector<AuditRecord> picked = QueryAudit(db(), filter);
+  ASSERT_EQ(picked.size(), 10u);
+  EXPECT_EQ(picked.front().entry.recordKey, Entry(19).recordKey);  // newest first
+  EXPECT_EQ(picked.front().entry.at, Entry(19).at);
+
+  AuditFilter byKey;
+  byKey.recordText = "%_";  // taken literally, not as a pattern
+  picked = QueryAudit(db(), byKey);
+  ASSERT_EQ(picked.size(), 1u);
+  EXPECT_EQ(picked.front().entry.user, "ANNA");
+
+  const std::vector<AuditRecord> history = AuditHistory(db(), "CliniExamList", Entry(3).recordKey);
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history.front().entry.newValue, Entry(3).newValue);
 }
 
 }  // namespace

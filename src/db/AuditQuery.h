@@ -1,0 +1,39 @@
+#pragma once
+// Reading the audit trail back: the rows a filter picks (the trail window) and the history of
+// one record (the analysis windows). Times are stored in UTC and returned as UTC QDateTimes;
+// showing them in local time is the caller's part.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "db/AuditTrail.h"
+#include "db/Sqlite.h"
+
+namespace tubalyx {
+
+struct AuditRecord {
+  qint64 sequence = 0;
+  AuditEntry entry;  // entry.at in UTC
+};
+
+struct AuditFilter {
+  QDateTime from;        // inclusive; invalid: no lower bound
+  QDateTime to;          // exclusive; invalid: no upper bound
+  QString user;          // exact; empty: every user
+  QString action;        // exact; empty: every action
+  QString recordText;    // part of the record key; empty: every record
+  int limit = 10000;     // the newest rows first, at most this many
+};
+
+std::vector<AuditRecord> QueryAudit(Database& db, const AuditFilter& filter);
+
+// How a row reads in the trail window, the history panes and the printed trail: the column
+// captions, and a row's texts in that order with its time in the machine's local time.
+QStringList AuditColumnCaptions();
+QStringList AuditColumnTexts(const AuditRecord& record);
+
+// Every row about one record of one table, oldest first.
+std::vector<AuditRecord> AuditHistory(Database& db, const QString& table, const QString& recordKey);
+
+}  // namespace tubalyx
