@@ -75,4 +75,3 @@ void BM_VerifyMillionRowChain(benchmark::State& state) {
 BENCHMARK(BM_StoreResultWithoutAudit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreResultWithAuditRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VerifyMillionRowChain)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_MAIN();

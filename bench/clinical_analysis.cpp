@@ -176,5 +176,3 @@ void BM_RecalculateWholeRunWithoutWrites(benchmark::State& state) {
 BENCHMARK(BM_RecalculateWholeRunWithoutWrites)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

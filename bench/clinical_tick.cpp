@@ -79,10 +79,3 @@ void BM_LiveResults3Hours(benchmark::State& state) {
 BENCHMARK(BM_LiveResults3Hours)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}

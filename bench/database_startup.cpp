@@ -96,4 +96,3 @@ BENCHMARK(BM_DatabaseStartup)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAndIntegrityCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Vacuum)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UpgradeCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();

@@ -87,11 +87,3 @@ void BM_CyclesAgainstSimulator(benchmark::State& state) {
 BENCHMARK(BM_CyclesAgainstSimulator)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

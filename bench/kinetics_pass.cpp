@@ -98,5 +98,3 @@ void BM_ParseOneReadingString(benchmark::State& state) {
 BENCHMARK(BM_ParseOneReadingString)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

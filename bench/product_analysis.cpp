@@ -95,5 +95,3 @@ void BM_RunListWithFilter(benchmark::State& state) {
 BENCHMARK(BM_RunListWithFilter)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

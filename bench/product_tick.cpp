@@ -91,10 +91,3 @@ void BM_ProductDataFileFullRun(benchmark::State& state) {
 BENCHMARK(BM_ProductDataFileFullRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}

@@ -36,5 +36,3 @@ BENCHMARK(BM_LineFitAndInversion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParabolaFitAndInversion)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -86,4 +86,3 @@ void BM_XlsxExport10000(benchmark::State& state) {
 BENCHMARK(BM_ReportFilterMonthAndExaminer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QualityControlQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XlsxExport10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();

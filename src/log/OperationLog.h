@@ -45,8 +45,7 @@ class OperationLog {
   ChainCheck verify(const std::optional<ChainHead>& recordedHead = std::nullopt);
   // The audit trail's head as last recorded here (none before the first audited change).
   void recordAuditHead(const ChainHead& head);
-  std::optional<ChainHead> recordedAuditHead() { return recordedAuditHead(db_); }
-  // The same, read from a log opened by someone else (the verifier opens it read-only).
+  // The audit trail's head as last recorded in a log database (the verifier opens it read-only).
   static std::optional<ChainHead> recordedAuditHead(Database& logDatabase);
   Database& database() { return db_; }
 

@@ -32,7 +32,7 @@
 #include "product/PlanTemplate.h"
 #include "instrument/SerialLink.h"
 #include "report/PainterCanvas.h"
-#include "ui/test.h"
+#include "ui/Ttest.h"
 
 namespace tubalyx::ui {
 

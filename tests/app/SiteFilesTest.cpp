@@ -7,7 +7,6 @@
 #include "app/PrintScales.h"
 #include "clinical/FactorCheck.h"
 #include "clinical/SiteSettingsFile.h"
-#include "app/StripUnitLetters.h"
 #include "kinetics/Scramblers.h"
 
 using namespace tubalyx;
@@ -125,10 +124,3 @@ TEST(SiteFiles, MissingFilesGiveEmptySettingsWithoutFactorDefaultAndDefaultScale
   for (const QString& v : scales.values) EXPECT_EQ(v, "150");
 }
 
-TEST(StripUnitLetters, LeavesTheNumber) {
-  const struct {
-    const char* in;
-    const char* out;
-  } cases[] = {{"12.5 EU/mL", "12.5"}, {"0.25 EU/mL", "0.25"}, {"<10 pg/mL", "<10p"}, {"", ""}, {"3.1", "3.1"}};
-  for (const auto& c : cases) EXPECT_EQ(StripUnitLetters(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
-}

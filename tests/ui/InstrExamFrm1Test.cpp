@@ -27,7 +27,7 @@
 #include "base/Prompter.h"
 #include "db/TestHeadListTable.h"
 #include "ui/InstrExamFrm1.h"
-#include "ui/test.h"
+#include "ui/Ttest.h"
 
 using namespace tubalyx;
 

@@ -19,7 +19,7 @@
 #include "app/PrintScales.h"
 #include "base/Prompter.h"
 #include "ui/PagePrinting.h"
-#include "ui/test.h"
+#include "ui/Ttest.h"
 
 using namespace tubalyx;
 

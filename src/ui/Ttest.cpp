@@ -1,4 +1,4 @@
-#include "ui/test.h"
+#include "ui/Ttest.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
