@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -23,6 +24,7 @@
 #include "AnalysisFixtures.h"
 #include "ScreenFit.h"
 #include "TempDataFolder.h"
+#include "base/ChangeReasons.h"
 #include "base/SiteSettings.h"
 #include "app/Startup.h"
 #include "base/Prompter.h"
@@ -269,8 +271,9 @@ TEST_F(CliniExamFrm2Test, ReasonBoxFromTheMenuAndTheHistoryPane) {
     });
   };
   menuEntry(1, 3, [&] {  // 重新计算
-    onReasonBox([](QLineEdit* typed) {
-      QTest::keyClicks(typed, "复检");
+    onReasonBox([](QLineEdit* typed) {  // the first of the laboratory's common reasons
+      auto* common = typed->window()->findChild<QListWidget*>("commonReasons");
+      QTest::mouseClick(common->viewport(), Qt::LeftButton, {}, common->visualItemRect(common->item(0)).center());
       QTest::keyClick(typed, Qt::Key_Return);
     });
   });
@@ -279,7 +282,7 @@ TEST_F(CliniExamFrm2Test, ReasonBoxFromTheMenuAndTheHistoryPane) {
   const int action = int(AuditColumnCaptions().indexOf("操作")), reason = int(AuditColumnCaptions().indexOf("原因"));
   for (int r = 0; r < 3; ++r) {
     EXPECT_EQ(history->item(r, action)->text(), "重新计算");
-    EXPECT_EQ(history->item(r, reason)->text(), "复检");
+    EXPECT_EQ(history->item(r, reason)->text(), ChangeReasons::startingList().at(0));
   }
   QTest::keyClick(window->grid(), Qt::Key_Up);  // to 甲, whose results were never changed
   EXPECT_EQ(history->rowCount(), 0);
