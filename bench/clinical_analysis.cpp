@@ -148,7 +148,7 @@ void BM_RecalculateWholeRun(benchmark::State& state) {
   ClinicalAnalysis analysis(f.results.db(), f.paths, f.settings, f.prompter, "TEVO");
   analysis.chooseTestTime(f.run);
   for (auto _ : state) {
-    const ClinicalAnalysis::RunRecalculation outcome = analysis.RecalculateRun(f.settings);
+    const ClinicalAnalysis::RunRecalculation outcome = analysis.RecalculateRun(f.settings, "新曲线");
     if (outcome.rewritten != kRunSize) state.SkipWithError("not every row was rewritten");
   }
   state.counters["results"] = analysis.count();

@@ -7,13 +7,16 @@
 #include <QSet>
 #include <optional>
 
+#include "base/ChangeReasons.h"
 #include "base/SiteSettings.h"
 #include "clinical/SiteSettingsFile.h"
 #include "base/Prompter.h"
+#include "clinical/ClinicalAudit.h"
 #include "clinical/FactorCheck.h"
 #include "clinical/RawDataFile.h"
 #include "clinical/Recalculation.h"
 #include "clinical/TestTimeFiles.h"
+#include "db/AuditActions.h"
 #include "db/CliniExamStdTable.h"
 #include "db/DeletedResultsTable.h"
 #include "db/MissingReadings.h"
@@ -50,8 +53,9 @@ QString ParticularsText(const CliniExamListRow& row) {
   return text;
 }
 
-ClinicalAnalysis::ClinicalAnalysis(Database& db, DataPaths paths, SiteSettings& settings, Prompter& prompter, QString user)
-    : db_(db), paths_(std::move(paths)), settings_(settings), prompter_(prompter), user_(std::move(user)) {
+ClinicalAnalysis::ClinicalAnalysis(Database& db, DataPaths paths, SiteSettings& settings, Prompter& prompter, QString user,
+                                   const Clock& clock)
+    : db_(db), paths_(std::move(paths)), settings_(settings), prompter_(prompter), user_(std::move(user)), clock_(clock) {
   const QList<CliniExamStdRow> stored = LoadStoredCurves(db_, prompter_);
   curveSet_ = ClinicalCurveSet(ClinicalCurveRows(stored), ErrorLogDiagnostics());
   testTimes_ = QStringList{kAllTestTimes};
@@ -63,6 +67,31 @@ ClinicalAnalysis::ClinicalAnalysis(Database& db, DataPaths paths, SiteSettings& 
 }
 
 void ClinicalAnalysis::log(const QString& text) const { AddLogEntry(user_, text); }
+
+AuditActor ClinicalAnalysis::auditActor(const QString& reason) const {
+  AuditActor actor;
+  actor.user = user_;
+  actor.reason = reason;
+  actor.at = clock_.now();
+  return actor;
+}
+
+std::optional<QString> ClinicalAnalysis::askReason(const QString& change) const {
+  ChangeReasons reasons(paths_.changeReasonsFile());
+  return prompter_.askReason(change, reasons);
+}
+
+std::vector<AuditRecord> ClinicalAnalysis::history(int index) const {
+  if (index < 0 || index >= count()) return {};
+  try {
+    const CliniExamListRow shown = row(index);
+    if (shown.isEmpty()) return {};
+    return AuditHistory(db_, kClinicalResultsTable, ClinicalAuditKey(shown));
+  } catch (const SqliteError& e) {
+    AppendErrorLine(QStringLiteral("修改历史读取失败：") + e.text());
+    return {};
+  }
+}
 
 void ClinicalAnalysis::activate() {
   log(QStringLiteral("进入临床检查数据分析！"));
@@ -146,7 +175,8 @@ void ClinicalAnalysis::prepareRunFile() {
 void ClinicalAnalysis::loadRunTable() { table_.load(runFile_, paths_.inDatabaseFolder(QStringLiteral("123.txt"))); }
 
 // The rows' records go to the file first, flushed; only then are the reading strings cleared,
-// all in one transaction, so no reading string is lost when either write fails.
+// all in one transaction with their audit rows, so no reading string is lost when either write
+// fails.
 bool ClinicalAnalysis::archive(const QList<CliniExamListRow>& rows) {
   prompter_.information(QStringLiteral("保存反应曲线数据！"));
   QList<QStringList> records;
@@ -164,7 +194,12 @@ bool ClinicalAnalysis::archive(const QList<CliniExamListRow>& rows) {
     return false;
   }
   try {
-    ClearCliniExamReadingStrings(db_, ids);
+    // The strings leave the rows with their audit rows, in one transaction: the file holds them now.
+    const AuditActor actor = auditActor(QStringLiteral("反应曲线数据移入原始数据文件 ") + paths_.toStoredPath(runFile_));
+    const CliniExamListRow cleared{{"数据串1", QString()}, {"数据串2", QString()}};
+    Transaction transaction(db_);
+    for (qint64 id : ids) UpdateAuditedResult(db_, id, cleared, actor, audit::kArchive);
+    transaction.commit();
   } catch (const SqliteError& e) {
     // The file holds the records; the rows keep their copies of the strings.
     AppendErrorLine(QStringLiteral("数据串清除失败：") + e.text());
@@ -188,9 +223,12 @@ bool ClinicalAnalysis::deleteCurrent() {
   }
   const qint64 id = ids_[current_];
   try {
+    const CliniExamListRow doomed = row(current_);
+    const std::optional<QString> reason = askReason(ClinicalChangeText(QStringLiteral("删除记录"), doomed));
+    if (!reason) return false;
     // The raw-data record stays: the deletion is remembered beside it, so that the start-up
     // check never takes the record for a result lost in a crash and offers it back.
-    DeleteCliniExamResult(db_, id, deletionOf(row(current_)));
+    DeleteCliniExamResult(db_, id, deletionOf(doomed, *reason));
   } catch (const SqliteError& e) {
     tellDatabaseFailure(QStringLiteral("记录未能删除"), e);
     return false;
@@ -202,33 +240,46 @@ bool ClinicalAnalysis::deleteCurrent() {
   return true;
 }
 
-DeletedResult ClinicalAnalysis::deletionOf(const CliniExamListRow& row) const {
+DeletedResult ClinicalAnalysis::deletionOf(const CliniExamListRow& row, const QString& reason) const {
   const QString storedPath = row.value("DataFilePath");
   return {storedPath.isEmpty() ? paths_.toStoredPath(TestTimeDataFile(paths_, row.value(kTestTimeColumn))) : storedPath,
-          RunTable::rowKey(row), user_, QDateTime::currentDateTimeUtc().toString(Qt::ISODate), DeletedValues(row)};
+          RunTable::rowKey(row),
+          user_,
+          clock_.now().toUTC().toString(Qt::ISODate),
+          DeletedValues(row),
+          ClinicalAuditKey(row),
+          reason};
 }
 
 QString ClinicalAnalysis::recalculateCurrent() {
   ReadSiteSettings(settings_, paths_.settingsFile());
-  if (count() > 0 && specific()) return RecalculateRecord(settings_);
+  if (count() > 0 && specific())
+    return recalculate(settings_, [this](const CliniExamListRow& row) {
+      return askReason(ClinicalChangeText(QStringLiteral("重新计算"), row));
+    });
   prompter_.error(QStringLiteral("请在“检测时间”中选择某次试验的数据进行重新计算！"));
   return {};
 }
 
-// The row stays as it was: the update is one statement, so a failed write changes nothing.
+// The row stays as it was: the change and its audit rows are one transaction, so a failed write
+// changes nothing.
 void ClinicalAnalysis::tellDatabaseFailure(const QString& what, const SqliteError& e) const {
   AppendErrorLine(what + QStringLiteral("：") + e.text());
   prompter_.error(QStringLiteral("%1，数据库出错（%2），记录保持不变。").arg(what, e.text()));
 }
 
-QString ClinicalAnalysis::RecalculateRecord(const SiteSettings& settings) {
+QString ClinicalAnalysis::RecalculateRecord(const SiteSettings& settings, const QString& reason) {
+  return recalculate(settings, [reason](const CliniExamListRow&) { return std::optional<QString>(reason); });
+}
+
+QString ClinicalAnalysis::recalculate(const SiteSettings& settings, const ReasonSource& reason) {
   if (TellRefusedFactors(settings, paths_.settingsFile(), prompter_, kFactorsHoldBackRecalculation)) return {};
   // The copy shown so far stays shown when the database cannot be read or written.
   const qint64 id = ids_.value(current_);
   const std::optional<CliniExamListRow> shown =
       rows_.contains(id) ? std::optional<CliniExamListRow>(rows_.value(id)) : std::nullopt;
   try {
-    return recalculateStored(settings);
+    return recalculateStored(settings, reason);
   } catch (const SqliteError& e) {
     tellDatabaseFailure(QStringLiteral("重新计算的结果未能保存"), e);
     if (shown) rows_.insert(id, *shown);
@@ -236,7 +287,9 @@ QString ClinicalAnalysis::RecalculateRecord(const SiteSettings& settings) {
   }
 }
 
-QString ClinicalAnalysis::recalculateStored(const SiteSettings& settings) {
+// The reason is asked only once the new results are known and differ from the stored ones, and
+// before the write's transaction opens: no lock is held while the reason box waits.
+QString ClinicalAnalysis::recalculateStored(const SiteSettings& settings, const ReasonSource& reason) {
   if (current_ < 0 || current_ >= count()) return {};
   loadRunTable();
   const qint64 id = ids_[current_];
@@ -251,12 +304,19 @@ QString ClinicalAnalysis::recalculateStored(const SiteSettings& settings) {
     prompter_.error(outcome.message);
     return {};
   }
-  UpdateCliniExamList(db_, id, ResultColumns(outcome));
+  const CliniExamListRow results = ResultColumns(outcome);
+  if (!ChangesAnything(stored, results)) return {};
+  const std::optional<QString> given = reason(stored);
+  if (!given) return {};
+  Transaction transaction(db_);
+  const bool rewritten = UpdateAuditedResult(db_, id, results, auditActor(*given), audit::kRecalculate);
+  transaction.commit();
   rows_.remove(id);
-  return {};
+  return rewritten ? QString() : QStringLiteral("该记录已不存在！");
 }
 
-ClinicalAnalysis::RunRecalculation ClinicalAnalysis::RecalculateRun(const SiteSettings& settings) {
+ClinicalAnalysis::RunRecalculation ClinicalAnalysis::RecalculateRun(const SiteSettings& settings,
+                                                                    const QString& reason) {
   RunRecalculation outcome;
   if (count() == 0 || !specific()) return outcome;
   const QString refused = RefusedFactorsText(RefusedFactors(settings), paths_.settingsFile());
@@ -278,7 +338,13 @@ ClinicalAnalysis::RunRecalculation ClinicalAnalysis::RecalculateRun(const SiteSe
     if (recalculated.status == Recalculation::Status::Stopped) outcome.stopped << recalculated.message;
   }
   try {
-    outcome.rewritten = UpdateCliniExamListRows(db_, writes);
+    const AuditActor actor = auditActor(reason);
+    int rewritten = 0;
+    Transaction transaction(db_);
+    for (const auto& [id, values] : writes)
+      rewritten += UpdateAuditedResult(db_, id, values, actor, audit::kRecalculate) ? 1 : 0;
+    transaction.commit();
+    outcome.rewritten = rewritten;
   } catch (const SqliteError& e) {
     outcome.failure = e.text();
     AppendErrorLine(QStringLiteral("重新计算结果未能写入数据库：") + e.text());

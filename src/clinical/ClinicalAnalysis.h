@@ -3,15 +3,25 @@
 // particulars of a row, deleting a row, recalculating it from its raw-data record, and the run's
 // curves. Choosing a run whose raw-data file is missing first writes that file from the rows
 // (the reading strings of older results were kept in the database). The window binds it.
+//
+// Every change to a stored result is written with its audit rows in one transaction, under the
+// user's reason; the user is asked for it just before the change (after any question of its
+// own), and cancelling the reason cancels the change.
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
 
+#include "base/Clock.h"
 #include "base/DataPaths.h"
 #include "clinical/AnalysisCurves.h"
 #include "clinical/CurveStore.h"
 #include "clinical/RunTable.h"
+#include "db/AuditQuery.h"
+#include "db/AuditTrail.h"
 #include "db/CliniExamListTable.h"
 #include "db/DeletedResultsTable.h"
 #include "kinetics/ClinicalCurveSet.h"
@@ -28,7 +38,16 @@ class ClinicalAnalysis {
  public:
   enum class CurveMode { ShowAll, EraseAll, ShowChosen, EraseChosen };
 
-  ClinicalAnalysis(Database& db, DataPaths paths, SiteSettings& settings, Prompter& prompter, QString user);
+  ClinicalAnalysis(Database& db, DataPaths paths, SiteSettings& settings, Prompter& prompter, QString user,
+                   const Clock& clock = SystemClock::instance());
+
+  // Who changes a result now and why, as the audit trail records it.
+  AuditActor auditActor(const QString& reason) const;
+  // The reason for a change described by `change`, from the reason box; no value when the user
+  // cancels.
+  std::optional<QString> askReason(const QString& change) const;
+  // The audit rows of the row (from 0), oldest first; empty when none can be read.
+  std::vector<AuditRecord> history(int index) const;
 
   // "不限" followed by every test time, newest first; read once.
   const QStringList& testTimes() const { return testTimes_; }
@@ -52,27 +71,29 @@ class ClinicalAnalysis {
 
   // "编辑本行": true when the editor may open on the current row (else the error is told).
   bool mayEdit();
-  // "删除本行": asks, then deletes the current row and remembers its record key (the start-up
-  // check never offers it again). True when a row was deleted; a database failure is told with
-  // its reason and keeps the row.
+  // "删除本行": asks, then asks the reason, then deletes the current row and remembers its record
+  // key (the start-up check never offers it again). True when a row was deleted; a database
+  // failure is told with its reason and keeps the row.
   bool deleteCurrent();
-  // "重新计算": re-reads the site settings, then recalculates the current row. Returns the text
-  // for the status line ("" when there is nothing to say).
+  // "重新计算": re-reads the site settings, then recalculates the current row; the reason is
+  // asked only when a result would change. Returns the text for the status line ("" when there
+  // is nothing to say).
   QString recalculateCurrent();
-  // Recalculates the current row with these settings and rewrites 平均时间, 实测值, 变异系数.
+  // Recalculates the current row with these settings and rewrites 平均时间, 实测值, 变异系数
+  // with one audit row per changed column under `reason` (the editor's, after it saved).
   // A row without a record stays as it was and the status text says so; a database failure is
   // told with its reason and leaves the row as it was.
-  QString RecalculateRecord(const SiteSettings& settings);
+  QString RecalculateRecord(const SiteSettings& settings, const QString& reason);
   // Every row of the chosen run recalculated from one load of its raw-data file and rewritten in
-  // one transaction: all of them or none. Rows without their record, or whose recalculation
-  // stops, stay as they were and are counted.
+  // one transaction with its audit rows, all under one reason: all of them or none. Rows
+  // without their record, or whose recalculation stops, stay as they were and are counted.
   struct RunRecalculation {
     int rewritten = 0;
     int unmatched = 0;
     QStringList stopped;  // the message of every row whose recalculation stopped
     QString failure;      // the database error when nothing could be written
   };
-  RunRecalculation RecalculateRun(const SiteSettings& settings);
+  RunRecalculation RecalculateRun(const SiteSettings& settings, const QString& reason);
 
   // Curve page. Showing it needs a specific test time (else the warning; false); it draws with
   // the ranges the page's boxes hold.
@@ -96,15 +117,18 @@ class ClinicalAnalysis {
   QList<CliniExamListRow> selectionRows() const;
   void loadRunTable();
   void log(const QString& text) const;
-  QString recalculateStored(const SiteSettings& settings);
+  using ReasonSource = std::function<std::optional<QString>(const CliniExamListRow& row)>;
+  QString recalculate(const SiteSettings& settings, const ReasonSource& reason);
+  QString recalculateStored(const SiteSettings& settings, const ReasonSource& reason);
   void tellDatabaseFailure(const QString& what, const SqliteError& e) const;
-  DeletedResult deletionOf(const CliniExamListRow& row) const;
+  DeletedResult deletionOf(const CliniExamListRow& row, const QString& reason) const;
 
   Database& db_;
   DataPaths paths_;
   SiteSettings& settings_;
   Prompter& prompter_;
   QString user_;
+  const Clock& clock_;
   ClinicalCurveSet curveSet_;
   QStringList testTimes_;
   QString testTime_;

@@ -7,6 +7,8 @@
 #include "clinical/SiteSettingsFile.h"
 #include "base/Prompter.h"
 #include "clinical/ClinicalAnalysis.h"
+#include "clinical/ClinicalAudit.h"
+#include "db/AuditActions.h"
 #include "clinical/FactorCheck.h"
 #include "clinical/PickLists.h"
 #include "clinical/RawDataFile.h"
@@ -125,6 +127,9 @@ bool RecordEdit::save(const EditorFields& f) {
     prompter_.error(QFileInfo::exists(runFile_) ? kNoMatchingRecord : QString(QStringLiteral("无数据文件！")));
     return false;
   }
+  const CliniExamListRow shownRow = analysis_.row(analysis_.current());
+  const std::optional<QString> reason = analysis_.askReason(ClinicalChangeText(audit::kEditRecord, shownRow));
+  if (!reason) return false;  // the corrections stay in the editor, nothing is written
   QStringList record = f.recordFields();
   record << QString() << QString() << QString() << table_.field(record_, RecordField::Readings1)
          << table_.field(record_, RecordField::Readings2) << f.sequence;
@@ -136,24 +141,33 @@ bool RecordEdit::save(const EditorFields& f) {
     prompter_.error(QStringLiteral("修改后的记录未能写入数据文件（%1），未保存。").arg(error));
     return false;
   }
+  const RowWrite written = writeRow(f, shownRow.value("Clini_ID").toLongLong(), *reason);
+  if (written != RowWrite::Written) return written == RowWrite::Gone;
+  status_ = analysis_.RecalculateRecord(settings, *reason);
+  return true;
+}
+
+// The corrected particulars and one audit row per changed column, in one transaction. A row
+// deleted meanwhile or a database that refuses is told.
+RecordEdit::RowWrite RecordEdit::writeRow(const EditorFields& f, qint64 id, const QString& reason) {
   CliniExamListRow values;
   const QStringList fields = f.recordFields();
   for (int i = 0; i < fields.size(); ++i) values.insert(RecordColumns()[i], fields[i]);
   values.insert("数据串3", f.sequence);
   values.insert("LisFlag", f.lisState == kLisSent ? QStringLiteral("1") : QStringLiteral("0"));
-  const qint64 id = analysis_.row(analysis_.current()).value("Clini_ID").toLongLong();
   try {
-    if (!UpdateCliniExamList(db_, id, values)) {
+    Transaction transaction(db_);
+    if (!UpdateAuditedResult(db_, id, values, analysis_.auditActor(reason), audit::kEditRecord)) {
       prompter_.error(QStringLiteral("该记录已被删除，未保存！"));
-      return true;
+      return RowWrite::Gone;
     }
+    transaction.commit();
+    return RowWrite::Written;
   } catch (const SqliteError& e) {
     AppendErrorLine(QStringLiteral("修改后的记录未能写入数据库：") + e.text());
     prompter_.error(QStringLiteral("修改后的记录未能写入数据库（%1）。").arg(e.text()));
-    return false;
+    return RowWrite::Failed;
   }
-  status_ = analysis_.RecalculateRecord(settings);
-  return true;
 }
 
 }  // namespace tubalyx

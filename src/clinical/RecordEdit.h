@@ -2,7 +2,8 @@
 // Correcting the particulars of one stored clinical result. Saving appends a corrected copy of
 // the sample's record (with its unchanged reading strings) to the run's raw-data file, which
 // is never rewritten, then writes the row, then recalculates it: the copy is what ties the
-// corrected row to its readings.
+// corrected row to its readings. The user's reason is asked before anything is written; the
+// row's changed columns are audited with the write, and the recalculation under the same reason.
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -46,11 +47,14 @@ class RecordEdit {
   void selectionChanged() { saveEnabled_ = true; }
 
   // "确定": true when saved (the editor closes). The recalculation's status text, if any, is
-  // left in status().
+  // left in status(). A cancelled reason saves nothing and keeps the editor open (false).
   bool save(const EditorFields& fields);
   const QString& status() const { return status_; }
 
  private:
+  enum class RowWrite { Written, Gone, Failed };
+  RowWrite writeRow(const EditorFields& fields, qint64 cliniId, const QString& reason);
+
   Database& db_;
   DataPaths paths_;
   SiteSettings& settings_;

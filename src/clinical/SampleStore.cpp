@@ -1,7 +1,9 @@
 #include "clinical/SampleStore.h"
 
+#include "base/Clock.h"
 #include "base/DataPaths.h"
 #include "base/Prompter.h"
+#include "clinical/ClinicalAudit.h"
 #include "db/MissingReadings.h"
 #include "db/Sqlite.h"
 #include "log/TextLog.h"
@@ -25,8 +27,9 @@ QString StoredReadingString(const Readings& readings) {
   return text;
 }
 
-SampleStore::SampleStore(Database& db, const DataPaths& paths, const Evaluation& evaluation, Prompter& prompter)
-    : db_(db), paths_(paths), evaluation_(evaluation), prompter_(prompter) {}
+SampleStore::SampleStore(Database& db, const DataPaths& paths, const Evaluation& evaluation, Prompter& prompter,
+                         QString user, const Clock& clock)
+    : db_(db), paths_(paths), evaluation_(evaluation), prompter_(prompter), user_(std::move(user)), clock_(clock) {}
 
 void SampleStore::beginRun(const QString& testDate, const QString& startTime) {
   file_ = std::make_unique<RawDataFile>(paths_, testDate, startTime);
@@ -82,17 +85,29 @@ SampleResult SampleStore::store(const RunSample& sample) {
     prompter_.error(QStringLiteral("第%1管标本“%2”的原始数据未能写入数据文件（%3）。")
                         .arg(sample.record[Tube], name, reason));
   }
+  storeRow(sample, result, recorded);
+  return result;
+}
+
+// One transaction holds the row and its audit rows: the tick commits once, and a row whose
+// audit rows cannot be written is not stored (its record waits in the file for the start-up
+// check).
+void SampleStore::storeRow(const RunSample& sample, const SampleResult& result, bool recorded) {
+  AuditActor actor;
+  actor.user = user_;
+  actor.at = clock_.now();
   try {
-    InsertCliniExamList(db_, tableRow(sample, result));
+    Transaction transaction(db_);
+    InsertAuditedResult(db_, tableRow(sample, result), actor);
+    transaction.commit();
   } catch (const SqliteError& e) {
     AppendErrorLine(QStringLiteral("检测结果写入数据库失败：") + e.text());
     const QString kept = recorded ? QStringLiteral("原始数据已写入") + file_->path()
                                   : QStringLiteral("请记下结果：平均时间 %1，实测值 %2，变异系数 %3")
                                         .arg(result.meanTime, result.measured, result.cv);
     prompter_.error(QStringLiteral("第%1管标本“%2”的检测结果未能保存到数据库（%3），%4。")
-                        .arg(sample.record[Tube], name, e.text(), kept));
+                        .arg(sample.record[Tube], sample.record[Name], e.text(), kept));
   }
-  return result;
 }
 
 }  // namespace tubalyx

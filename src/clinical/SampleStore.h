@@ -2,6 +2,7 @@
 // Keeps each judged sample of a clinical run: its record appended to the run's raw-data file
 // and its row committed to CliniExamList at once, so a crash later in the run loses no stored
 // sample. A write that fails is told to the user; the other copy of the result still stands.
+// The row's audit rows (who stored it, when, and its values) are committed with it.
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -13,13 +14,16 @@
 
 namespace tubalyx {
 
+class Clock;
 class Database;
 class DataPaths;
 class Prompter;
 
 class SampleStore final : public SampleJudge {
  public:
-  SampleStore(Database& db, const DataPaths& paths, const Evaluation& evaluation, Prompter& prompter);
+  // `user` is the logged-in user the audit trail names for every stored result.
+  SampleStore(Database& db, const DataPaths& paths, const Evaluation& evaluation, Prompter& prompter, QString user,
+              const Clock& clock);
 
   // Fixes the raw-data file names from the test date and the run's start time ("hh:mm:ss").
   void beginRun(const QString& testDate, const QString& startTime);
@@ -34,11 +38,14 @@ class SampleStore final : public SampleJudge {
 
  private:
   SampleResult evaluate(const RunSample& sample, bool measuring) const;
+  void storeRow(const RunSample& sample, const SampleResult& result, bool recorded);
 
   Database& db_;
   const DataPaths& paths_;
   const Evaluation& evaluation_;
   Prompter& prompter_;
+  QString user_;
+  const Clock& clock_;
   std::unique_ptr<RawDataFile> file_;
   QString testTime_;  // test date "_" start time
 };

@@ -8,6 +8,7 @@
 #include "base/Clock.h"
 #include "base/DataPaths.h"
 #include "base/Prompter.h"
+#include "clinical/ClinicalAudit.h"
 #include "clinical/RawDataFile.h"
 #include "clinical/RunTable.h"
 #include "db/DeletedResultsTable.h"
@@ -114,6 +115,17 @@ QString Describe(const QList<UnstoredRecord>& records) {
   return lines.join(QLatin1Char('\n'));
 }
 
+// No one has logged in yet when the start-up check stores what it found: the audit trail names
+// the system account that started the program.
+AuditActor StartupActor(const Clock& clock) {
+  AuditActor actor;
+  const QString account = qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME"));
+  actor.user = QStringLiteral("系统账户 ") + account;
+  actor.reason = kStartupStoreReason;
+  actor.at = clock.now();
+  return actor;
+}
+
 }  // namespace
 
 QList<UnstoredRecord> FindUnstoredRecords(Database& db, const DataPaths& paths, const QDateTime& since) {
@@ -143,9 +155,11 @@ void OfferUnstoredRecords(Database& db, const DataPaths& paths, Prompter& prompt
                                           "是否现在存入数据库？")
                                .arg(Describe(records))))
       return;
-    QList<CliniExamListRow> rows;
-    for (const UnstoredRecord& r : records) rows << RowOfRecord(r);
-    InsertCliniExamListRows(db, rows);
+    // Every row with its audit rows, all of them or none.
+    const AuditActor actor = StartupActor(clock);
+    Transaction transaction(db);
+    for (const UnstoredRecord& r : records) InsertAuditedResult(db, RowOfRecord(r), actor);
+    transaction.commit();
     prompter.information(QStringLiteral("已存入%1条检测结果。").arg(records.size()));
   } catch (const SqliteError& e) {
     AppendErrorLine(QStringLiteral("检查未存入数据库的检测结果失败：") + e.text());

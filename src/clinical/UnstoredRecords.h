@@ -34,8 +34,13 @@ QList<UnstoredRecord> FindUnstoredRecords(Database& db, const DataPaths& paths, 
 // not in the record either and stay empty.
 CliniExamListRow RowOfRecord(const UnstoredRecord& record);
 
+// The reason the audit trail gives for the rows the start-up check stores.
+inline const QString kStartupStoreReason = QStringLiteral("启动时补存：保存时程序中断，结果只写入了原始数据文件");
+
 // At start: looks at the files of the last 31 days and asks whether to store what it found.
-// Never stops the start: a failure is told and written to error.txt.
+// Never stops the start: a failure is told and written to error.txt. The stored rows and
+// their audit rows (action "存储结果", the system account, kStartupStoreReason) are committed
+// together.
 void OfferUnstoredRecords(Database& db, const DataPaths& paths, Prompter& prompter, const Clock& clock);
 
 }  // namespace tubalyx

@@ -1,7 +1,6 @@
 #include "db/DeletedResultsTable.h"
 
-#include <QSysInfo>
-
+#include "db/AuditActions.h"
 #include "db/AuditTrail.h"
 #include "db/CliniExamListTable.h"
 
@@ -31,9 +30,12 @@ bool DeleteCliniExamResult(Database& db, qint64 cliniId, const DeletedResult& de
   if (!DeleteCliniExamList(db, cliniId)) return false;
   db.run("INSERT INTO DeletedResults (Clini_ID, DataFilePath, RecordKey, DeletedBy, DeletedAt) VALUES (?1,?2,?3,?4,?5)",
          {cliniId, deleted.dataFilePath, deleted.recordKey, deleted.deletedBy, deleted.deletedAt});
-  AppendAuditRows(db, {{QDateTime::fromString(deleted.deletedAt, Qt::ISODate), deleted.deletedBy,
-                        QSysInfo::machineHostName(), QStringLiteral("删除结果"), QStringLiteral("CliniExamList"),
-                        deleted.dataFilePath + " " + deleted.recordKey, {}, deleted.oldValues, {}, {}}});
+  AuditActor actor;
+  actor.user = deleted.deletedBy;
+  actor.reason = deleted.reason;
+  actor.at = QDateTime::fromString(deleted.deletedAt, Qt::ISODate);
+  AppendAuditRows(db, {AuditRow(actor, audit::kDeleteResult, QStringLiteral("CliniExamList"), deleted.auditKey, {},
+                                deleted.oldValues, {})});
   transaction.commit();
   return true;
 }

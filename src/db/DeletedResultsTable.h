@@ -18,6 +18,8 @@ struct DeletedResult {
   QString deletedBy;     // the logged-in user
   QString deletedAt;     // UTC, "yyyy-MM-ddTHH:mm:ssZ"
   QString oldValues;     // what the row held, for the audit trail ("姓名=张三; 实测值=85.2 pg/mL; …")
+  QString auditKey;      // the result's key in the audit trail
+  QString reason;        // why the user deleted it
 };
 
 // The row's fields as the audit trail keeps them: "column=value" joined by "; ", in column-name

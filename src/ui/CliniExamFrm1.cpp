@@ -115,7 +115,7 @@ TCliniExamFrm1::TCliniExamFrm1(Database& db, const DataPaths& paths, RunState& s
       curves_(),
       concentration_(curves_, settings, ErrorLogDiagnostics()),
       evaluation_(std::make_unique<Evaluation>(concentration_, SerialDigits(state.instrumentSerial))),
-      store_(db, paths_, *evaluation_, session_.prompter()),
+      store_(db, paths_, *evaluation_, session_.prompter(), state.loginUser, clock),
       run_(table_, store_, clock, session_.prompter(), state.loginUser) {
   session_.setClient(&run_);
   setWindowTitle(QStringLiteral("临床检查数据采集"));

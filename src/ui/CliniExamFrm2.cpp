@@ -25,6 +25,7 @@
 #include "base/SiteSettings.h"
 #include "db/Sqlite.h"
 #include "report/PainterCanvas.h"
+#include "ui/AuditHistoryView.h"
 #include "ui/EditCliniDataFrm.h"
 
 namespace tubalyx::ui {
@@ -132,6 +133,10 @@ QWidget* TCliniExamFrm2::buildDataPage() {
   for (int c = 0; c < kGridColumnCount; ++c) grid_->setColumnWidth(c, kGridColumns[c].width);
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& index) { rowClicked(index.row()); });
+  // Moving through the grid by keyboard chooses the row as a click does.
+  connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& index) {
+    if (index.isValid()) rowClicked(index.row());
+  });
   connect(grid_, &QTableView::customContextMenuRequested, this, &TCliniExamFrm2::showGridMenu);
   gridMenu_ = new QMenu(this);
   gridMenu_->addAction(QStringLiteral("编辑本行"), this, &TCliniExamFrm2::editRow);
@@ -143,10 +148,18 @@ QWidget* TCliniExamFrm2::buildDataPage() {
   details_->setReadOnly(true);
   details_->setMaximumHeight(70);
 
+  auto* historyBox = new QGroupBox(QStringLiteral("修改历史"));
+  auto* historyLayout = new QVBoxLayout(historyBox);
+  historyLayout->setContentsMargins(4, 4, 4, 4);
+  history_ = new AuditHistoryView;
+  history_->setMaximumHeight(140);
+  historyLayout->addWidget(history_);
+
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(choice);
   layout->addWidget(grid_, 1);
   layout->addWidget(details_);
+  layout->addWidget(historyBox);
   return page;
 }
 
@@ -236,6 +249,7 @@ void TCliniExamFrm2::done(int result) {
 
 void TCliniExamFrm2::showSelection() {
   model_->reset();
+  history_->showRecords({});
   total_->setText(QString::number(analysis_.count()));
   curveList_->setRowCount(0);
   if (!analysis_.specific()) return;
@@ -255,8 +269,15 @@ void TCliniExamFrm2::testTimeChosen(int index) {
 
 void TCliniExamFrm2::rowClicked(int row) {
   analysis_.setCurrent(row);
-  details_->setPlainText(analysis_.particulars(row));
+  try {
+    details_->setPlainText(analysis_.particulars(row));
+  } catch (const SqliteError&) {
+    details_->clear();  // a database that cannot be read now; the grid shows the same
+  }
+  showHistory();
 }
+
+void TCliniExamFrm2::showHistory() { history_->showRecords(analysis_.history(analysis_.current())); }
 
 void TCliniExamFrm2::showGridMenu(const QPoint& at) {
   const QModelIndex index = grid_->indexAt(at);
@@ -271,22 +292,25 @@ void TCliniExamFrm2::editRow() {
   if (!analysis_.mayEdit()) return;
   TEditCliniDataFrm editor(db_, paths_, settings_, prompter_, analysis_, this);
   editor.exec();
-  if (!editor.engine().status().isEmpty()) details_->setPlainText(editor.engine().status());
   model_->reset();
   grid_->selectRow(analysis_.current());
+  if (!editor.engine().status().isEmpty()) details_->setPlainText(editor.engine().status());
+  showHistory();
 }
 
 void TCliniExamFrm2::deleteRow() {
   if (!analysis_.deleteCurrent()) return;
   showSelection();
   grid_->selectRow(analysis_.current());
+  showHistory();
 }
 
 void TCliniExamFrm2::recalculateRow() {
   const QString status = analysis_.recalculateCurrent();
-  if (!status.isEmpty()) details_->setPlainText(status);
   model_->reset();
   grid_->selectRow(analysis_.current());
+  if (!status.isEmpty()) details_->setPlainText(status);
+  showHistory();
 }
 
 void TCliniExamFrm2::tabChosen(int index) {

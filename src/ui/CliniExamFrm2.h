@@ -1,7 +1,7 @@
 #pragma once
 // The clinical analysis window "临床检查数据分析": the stored results of one run or of all runs,
-// their particulars, deleting, recalculating and editing a row (context menu), and the run's
-// curves. The rules live in the ClinicalAnalysis engine; this window binds it to controls.
+// their particulars and history of changes, deleting, recalculating and editing a row (context
+// menu), and the run's curves. The rules live in the ClinicalAnalysis engine; this window binds it to controls.
 #include <QDialog>
 
 #include "clinical/ClinicalAnalysis.h"
@@ -25,6 +25,7 @@ struct SiteSettings;
 
 namespace tubalyx::ui {
 
+class AuditHistoryView;
 class ResultGridModel;
 
 class TCliniExamFrm2 : public QDialog {
@@ -37,6 +38,7 @@ class TCliniExamFrm2 : public QDialog {
   ClinicalAnalysis& analysis() { return analysis_; }
   QTableView* grid() const { return grid_; }
   QMenu* gridMenu() const { return gridMenu_; }
+  AuditHistoryView* historyView() const { return history_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -58,6 +60,7 @@ class TCliniExamFrm2 : public QDialog {
   void modeChosen(int mode);
   void curveListClicked(int row);
   void showSelection();
+  void showHistory();
   void showCurves();
 
   Database& db_;
@@ -74,6 +77,7 @@ class TCliniExamFrm2 : public QDialog {
   ResultGridModel* model_ = nullptr;
   QPlainTextEdit* details_ = nullptr;
   QMenu* gridMenu_ = nullptr;
+  AuditHistoryView* history_ = nullptr;
 
   QLabel* plot_ = nullptr;
   QTableWidget* curveList_ = nullptr;

@@ -131,7 +131,7 @@ TEST_F(ClinicalAnalysisTest, ArchivingRoundTrip) {
   }
   // The archived rows still find their records.
   analysis->setCurrent(0);
-  EXPECT_EQ(analysis->RecalculateRecord(settings), "");
+  EXPECT_EQ(analysis->RecalculateRecord(settings, "复检"), "");
   EXPECT_EQ(stored(first)["实测值"], "0.0300 EU/mL");
   // A second choice finds the file and writes nothing more.
   prompter.clear();
@@ -186,13 +186,13 @@ TEST_F(ClinicalAnalysisTest, RecalculatingTheRunRewritesAllRowsOrNone) {
 
   db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON CliniExamList WHEN OLD.\"姓名\" = '乙' "
             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-  ClinicalAnalysis::RunRecalculation outcome = analysis->RecalculateRun(settings);
+  ClinicalAnalysis::RunRecalculation outcome = analysis->RecalculateRun(settings, "新曲线");
   EXPECT_NE(outcome.failure, "");
   EXPECT_EQ(outcome.rewritten, 0);
   EXPECT_EQ(stored(first)["实测值"], "old");
 
   db().exec("DROP TRIGGER refuse");
-  outcome = analysis->RecalculateRun(settings);
+  outcome = analysis->RecalculateRun(settings, "新曲线");
   EXPECT_EQ(outcome.failure, "");
   EXPECT_EQ(outcome.rewritten, 2);
   EXPECT_EQ(outcome.unmatched, 1);
@@ -214,6 +214,7 @@ TEST_F(ClinicalAnalysisTest, DatabaseFailuresAreToldAndLeaveTheRowAsItWas) {
     Database holder(folder.paths().resultsDatabase(), Database::Mode::ReadWrite);
     holder.exec("BEGIN EXCLUSIVE");
     prompter.answerQuestions({true});
+    prompter.answerReasons({"重复录入", "复检"});
     bool deleted = true;
     EXPECT_NO_THROW(deleted = analysis->deleteCurrent());
     EXPECT_FALSE(deleted);
@@ -222,9 +223,10 @@ TEST_F(ClinicalAnalysisTest, DatabaseFailuresAreToldAndLeaveTheRowAsItWas) {
     holder.exec("ROLLBACK");
   }
   const QStringList told = prompter.texts();
-  ASSERT_EQ(told.size(), 3) << told.join("|").toStdString();
-  EXPECT_TRUE(told[1].startsWith("记录未能删除，数据库出错（") && told[1].endsWith("），记录保持不变。"));
-  EXPECT_TRUE(told[2].startsWith("重新计算的结果未能保存，数据库出错（"));
+  ASSERT_EQ(told.size(), 4) << told.join("|").toStdString();
+  EXPECT_EQ(prompter.asked()[1].kind, "reason");
+  EXPECT_TRUE(told[2].startsWith("记录未能删除，数据库出错（") && told[2].endsWith("），记录保持不变。"));
+  EXPECT_TRUE(told[3].startsWith("重新计算的结果未能保存，数据库出错（"));
   EXPECT_EQ(stored(id)["实测值"], "old");
   analysis->recalculateCurrent();  // the lock gone, the same row recalculates
   EXPECT_EQ(stored(id)["实测值"], "0.0300 EU/mL");
@@ -240,14 +242,16 @@ TEST_F(ClinicalAnalysisTest, RecalculationKeepsTheMissingReadingsNote) {
   auto analysis = openAnalysis();
   analysis->chooseTestTime(kTestTime);
   EXPECT_TRUE(analysis->particulars(1).endsWith("；【读数缺失】读数缺失，需复检"));
+  prompter.answerReasons({"复检"});
   analysis->recalculateCurrent();
   EXPECT_EQ(stored(lost)["实测值"], "0.0300 EU/mL");
   EXPECT_EQ(stored(lost)[kReadingsMissingColumn], kReadingsLostNote);
+  prompter.clear();
   analysis->setCurrent(1);
   analysis->recalculateCurrent();
   EXPECT_EQ(prompter.texts(), QStringList{kRetestNotRecalculated});
   EXPECT_EQ(stored(retest)["实测值"], "");
-  const ClinicalAnalysis::RunRecalculation run = analysis->RecalculateRun(settings);
+  const ClinicalAnalysis::RunRecalculation run = analysis->RecalculateRun(settings, "新曲线");
   EXPECT_EQ(run.rewritten, 1);
   EXPECT_EQ(run.stopped, QStringList{kRetestNotRecalculated});
   EXPECT_EQ(stored(retest)["实测值"], "");
@@ -272,6 +276,7 @@ TEST_F(ClinicalAnalysisTest, DeletingARowLeavesItsRecord) {
   analysis->chooseTestTime(kTestTime);
   analysis->setCurrent(1);
   prompter.answerQuestions({false, true});
+  prompter.answerReasons({"重复录入"});
   EXPECT_FALSE(analysis->deleteCurrent());
   EXPECT_TRUE(analysis->deleteCurrent());
   EXPECT_EQ(analysis->count(), 1);
@@ -296,6 +301,7 @@ TEST_F(ClinicalAnalysisTest, EditAppendsARecordAndRecalculates) {
     before = f.readAll();
   }
 
+  prompter.answerReasons({"录入错误", "录入错误"});
   RecordEdit edit(db(), folder.paths(), settings, prompter, *analysis);
   edit.open();
   EXPECT_TRUE(edit.saveEnabled());
@@ -326,7 +332,9 @@ TEST_F(ClinicalAnalysisTest, EditAppendsARecordAndRecalculates) {
   EXPECT_EQ(stored(id)["实测值"], "0.0900 EU/mL");
   EXPECT_GT(QFileInfo(runFile()).size(), size);
   EXPECT_EQ(RawDataFile::readLines(runFile()).size(), 72);
-  EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.texts().join("|").toStdString();
+  QStringList kinds;
+  for (const auto& asked : prompter.asked()) kinds << asked.kind;
+  EXPECT_EQ(kinds, QStringList({"reason", "reason"})) << prompter.texts().join("|").toStdString();
 }
 
 TEST_F(ClinicalAnalysisTest, EditorRefusals) {
@@ -385,7 +393,7 @@ TEST_F(ClinicalAnalysisTest, RefusedFactorsComputeNoResult) {
     EXPECT_EQ(prompter.asked()[0].kind, "error");
     EXPECT_TRUE(prompter.asked()[0].text.contains(where)) << prompter.asked()[0].text.toStdString();
     EXPECT_EQ(stored(id)["实测值"], "old");
-    EXPECT_NE(analysis->RecalculateRun(settings).failure, "");
+    EXPECT_NE(analysis->RecalculateRun(settings, "新曲线").failure, "");
     EXPECT_EQ(stored(id)["实测值"], "old");
 
     prompter.clear();
@@ -404,6 +412,7 @@ TEST_F(ClinicalAnalysisTest, RefusedFactorsComputeNoResult) {
   SiteSettings corrected;
   corrected.lines = {"医院", "1", "1.05"};
   ASSERT_TRUE(WriteSiteSettings(corrected, folder.paths().settingsFile()));
+  prompter.answerReasons({"校准系数已改正"});
   analysis->recalculateCurrent();
   EXPECT_EQ(stored(id)["实测值"], "0.0315 EU/mL");
 }
@@ -418,6 +427,7 @@ TEST_F(ClinicalAnalysisTest, ADeletedResultIsNeverOfferedAgain) {
   analysis->chooseTestTime(kTestTime);
   analysis->setCurrent(1);
   prompter.answerQuestions({true});
+  prompter.answerReasons({"重复录入"});
   ASSERT_TRUE(analysis->deleteCurrent());
   analysis.reset();
   prompter.clear();
@@ -444,6 +454,7 @@ TEST_F(ClinicalAnalysisTest, AnEditedResultsOlderCopiesAreNotOffered) {
   auto analysis = openAnalysis();
   analysis->chooseTestTime(kTestTime);
   analysis->setCurrent(0);
+  prompter.answerReasons({"录入错误", "录入错误", "重复录入"});
   for (const auto& [sequence, name] : {std::pair<QString, QString>{"008", "甲"}, {"008", "甲乙"}}) {
     RecordEdit edit(db(), folder.paths(), settings, prompter, *analysis);
     edit.open();
@@ -482,6 +493,8 @@ TEST_F(ClinicalAnalysisTest, TwoInstancesEditTheSameRow) {
   EditorFields a = mine.shown(), b = theirs.shown();
   a.dilution = "2";
   b.dilution = "4";
+  prompter.answerReasons({"录入错误"});
+  otherPrompter.answerReasons({"稀释倍数有误"});
   ASSERT_TRUE(mine.save(a));
   ASSERT_TRUE(theirs.save(b));
   EXPECT_EQ(stored(id)["稀释倍数"], "4");

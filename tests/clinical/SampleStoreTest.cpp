@@ -7,8 +7,10 @@
 #include "QtPrinters.h"
 #include "StoreParts.h"
 #include "base/Clock.h"
+#include "clinical/ClinicalAudit.h"
 #include "clinical/ReagentLots.h"
 #include "clinical/UnstoredRecords.h"
+#include "db/AuditQuery.h"
 #include "db/MissingReadings.h"
 
 using namespace tubalyx;
@@ -147,6 +149,64 @@ TEST_F(SampleStoreTest, ARecordLeftWithoutItsRowIsFoundAndStored) {
   for (const char* column : {"姓名", "试管编号", "实测值", "平均时间", "送检日期", "数据串3", "DataFilePath", "仪器序列号"})
     EXPECT_EQ(after[1][column], rows[1][column]) << column;
   EXPECT_TRUE(FindUnstoredRecords(database.db(), folder.paths(), lately).isEmpty());
+}
+
+// Storing a sample and storing a record the start-up check found both write the new row's
+// filled fields to the audit trail, one row each, with the row in one transaction.
+TEST_F(SampleStoreTest, StoringWritesTheNewValuesToTheAuditTrail) {
+  store.store(Sample("张三", 5));
+  store.store(Sample("李四", 7));
+  ASSERT_TRUE(DeleteCliniExamList(database.db(), 2));  // 李四's row lost in a crash
+  prompter.answerQuestions({true});
+  OfferUnstoredRecords(database.db(), folder.paths(), prompter, clock);
+
+  const QList<CliniExamListRow> rows = LoadCliniExamList(database.db());
+  ASSERT_EQ(rows.size(), 2);
+  struct Expected {
+    const CliniExamListRow& row;
+    QString key, user, reason;
+  };
+  const QString file = "\\Clini\\201705\\2017-05-12_083015.dat 2017-05-12_08:30:15 ";
+  const Expected expected[] = {
+      {rows[0], file + "管5 记录号1", "TEVO", ""},
+      {rows[1], file + "管7 记录号3", "系统账户 " + qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME")),
+       kStartupStoreReason}};
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.key.toStdString());
+    const std::vector<AuditRecord> history = AuditHistory(database.db(), "CliniExamList", e.key);
+    EXPECT_EQ(ClinicalAuditKey(e.row), e.key);
+    QMap<QString, QString> recorded;
+    for (const AuditRecord& r : history) {
+      EXPECT_EQ(r.entry.action, "存储结果");
+      EXPECT_EQ(r.entry.user, e.user);
+      EXPECT_EQ(r.entry.reason, e.reason);
+      EXPECT_EQ(r.entry.at, clock.now().toUTC());
+      EXPECT_EQ(r.entry.oldValue, "");
+      recorded.insert(r.entry.field, r.entry.newValue);
+    }
+    EXPECT_EQ(recorded, AuditedValues(e.row));
+    EXPECT_EQ(recorded.value("姓名"), e.row["姓名"]);
+    EXPECT_EQ(recorded.value("实测值"), "<0.025 EU/mL");
+    EXPECT_FALSE(recorded.contains("数据串1"));  // empty columns are not recorded
+  }
+}
+
+// A row whose audit rows cannot be written is not stored: the user is told, and the record
+// waits in the raw-data file for the start-up check.
+TEST_F(SampleStoreTest, ARowWithoutItsAuditRowsIsNotStored) {
+  database.db().exec("DROP TABLE AuditTrail");
+  store.store(Sample("张三", 1));
+  ASSERT_EQ(prompter.asked().size(), 1);
+  EXPECT_EQ(prompter.asked()[0].kind, "error");
+  EXPECT_TRUE(prompter.asked()[0].text.contains("张三"));
+  EXPECT_TRUE(LoadCliniExamList(database.db()).isEmpty());
+  EXPECT_EQ(FindUnstoredRecords(database.db(), folder.paths(), QDateTime::currentDateTime().addDays(-1)).size(), 1);
+
+  prompter.clear();
+  prompter.answerQuestions({true});
+  OfferUnstoredRecords(database.db(), folder.paths(), prompter, clock);  // refused whole too
+  EXPECT_TRUE(LoadCliniExamList(database.db()).isEmpty());
+  EXPECT_EQ(prompter.asked().last().kind, "error");
 }
 
 TEST(RawDataFileNames, ShortTestDateGoesToTheErrorFolder) {

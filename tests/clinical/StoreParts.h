@@ -1,7 +1,8 @@
 #pragma once
 // A fresh data folder with a results database, and the evaluation and sample store of a run
-// that began on 2017-05-12 at 08:30:15 (no curves stored).
+// that began on 2017-05-12 at 08:30:15 (no curves stored), stored by TEVO at the clock's time.
 #include "TempDataFolder.h"
+#include "base/Clock.h"
 #include "base/Prompter.h"
 #include "base/SiteSettings.h"
 #include "clinical/Evaluation.h"
@@ -16,7 +17,7 @@ struct StoreParts {
       : database(folder.paths()),
         concentration(curves, settings, notes),
         evaluation(concentration, "17-32-001"),
-        store((database.start(), database.db()), folder.paths(), evaluation, prompter) {
+        store((database.start(), database.db()), folder.paths(), evaluation, prompter, "TEVO", clock) {
     tubalyx::ConfigureTextLogs(folder.paths().databaseFolder());
     store.beginRun("2017-05-12", "08:30:15");
   }
@@ -31,5 +32,6 @@ struct StoreParts {
   tubalyx::ClinicalConcentration concentration;
   tubalyx::Evaluation evaluation;
   tubalyx::ScriptedPrompter prompter;
+  tubalyx::ManualClock clock{QDateTime(QDate(2017, 5, 12), QTime(9, 45, 15))};
   tubalyx::SampleStore store;
 };

@@ -13,7 +13,8 @@ namespace {
 const QString kFile = "\\Clini\\201705\\2017-05-12_102345.dat";
 
 DeletedResult Deletion(const QString& key) {
-  return {kFile, key, "TEVO", "2017-05-12T02:30:00Z", DeletedValues({{"Clini_ID", "7"}, {"姓名", "甲"}, {"备注", ""}})};
+  return {kFile, key, "TEVO", "2017-05-12T02:30:00Z", DeletedValues({{"Clini_ID", "7"}, {"姓名", "甲"}, {"备注", ""}}),
+          "管5 记录号7", "重复录入"};
 }
 
 // The row goes and its key is kept, or neither: a deletion that could not be remembered would
@@ -40,9 +41,10 @@ TEST(DeletedResultsTable, TheRowGoesOnlyWithItsDeletionRemembered) {
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM DeletedResults").toInt(), 2);
 
   // Each deletion has its audit row, written with it; one that cannot be audited is not made.
-  const auto audited = db.scalar("SELECT GROUP_CONCAT(Action || '|' || UserName || '|' || AtUtc || '|' || OldValue, '/')"
-                                 " FROM AuditTrail").toString();
-  EXPECT_EQ(audited, "删除结果|TEVO|2017-05-12T02:30:00.000Z|姓名=甲/删除结果|TEVO|2017-05-12T02:30:00.000Z|姓名=甲");
+  const auto audited = db.scalar("SELECT GROUP_CONCAT(Action || '|' || UserName || '|' || AtUtc || '|' || RecordKey || '|'"
+                                 " || OldValue || '|' || NewValue || '|' || Reason, '/') FROM AuditTrail").toString();
+  const QString row = "删除结果|TEVO|2017-05-12T02:30:00.000Z|管5 记录号7|姓名=甲||重复录入";
+  EXPECT_EQ(audited, row + "/" + row);
   const qint64 third = InsertCliniExamList(db, {{"姓名", "丙"}, {"DataFilePath", kFile}});
   db.exec("CREATE TEMP TRIGGER failAudit BEFORE INSERT ON AuditTrail BEGIN SELECT RAISE(ABORT, 'refused'); END");
   EXPECT_THROW(DeleteCliniExamResult(db, third, Deletion("丙key")), SqliteError);

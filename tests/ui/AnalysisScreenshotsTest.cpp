@@ -17,6 +17,7 @@
 
 #include "TempDataFolder.h"
 #include "base/SiteSettings.h"
+#include "base/Clock.h"
 #include "base/Prompter.h"
 #include "clinical/Evaluation.h"
 #include "clinical/SampleStore.h"
@@ -96,7 +97,7 @@ TEST(AnalysisScreenshots, DemoRun) {
   const ClinicalCurveSet curveSet(ClinicalCurveRows(stored), notes);
   const ClinicalConcentration concentration(curveSet, settings, notes);
   const Evaluation evaluation(concentration, "02-0318");
-  SampleStore store(results.db(), folder.paths(), evaluation, prompter);
+  SampleStore store(results.db(), folder.paths(), evaluation, prompter, "TEVO", SystemClock::instance());
   store.beginRun("2026-12-12", "09:30:05");
   int tube = 1, sequence = 1;
   for (const DemoSample& s : kSamples) {

@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +24,7 @@
 #include "AnalysisFixtures.h"
 #include "ScreenFit.h"
 #include "TempDataFolder.h"
+#include "base/ChangeReasons.h"
 #include "base/SiteSettings.h"
 #include "app/Startup.h"
 #include "base/Prompter.h"
@@ -32,8 +35,11 @@
 #include "log/OperationLog.h"
 #include "log/TextLog.h"
 #include "ui/CliniExamFrm2.h"
+#include "ui/AuditHistoryView.h"
 #include "ui/EditCliniDataFrm.h"
 #include "ui/LoginFrm.h"
+#include "ui/MessageBoxPrompter.h"
+#include "ui/ReasonDialog.h"
 
 using namespace tubalyx;
 using namespace analysis_fixtures;
@@ -86,11 +92,13 @@ class CliniExamFrm2Test : public ::testing::Test {
     QTest::keyClick(testTimes, Qt::Key_Down);  // "不限" -> the newest run
     ASSERT_EQ(testTimes->currentText(), kRun);
   }
-  // Opens the grid's context menu on a row and picks its n-th entry (from 1) by keyboard.
-  void menuEntry(int row, int entry) {
+  // Opens the grid's context menu on a row and picks its n-th entry (from 1) by keyboard;
+  // `beforeChoosing` runs once the menu is open (to get ready for the boxes the entry opens).
+  void menuEntry(int row, int entry, const std::function<void()>& beforeChoosing = {}) {
     WhenOpened(
-        [entry](QWidget* menu) {
+        [entry, beforeChoosing](QWidget* menu) {
           ASSERT_TRUE(qobject_cast<QMenu*>(menu));
+          if (beforeChoosing) beforeChoosing();
           for (int i = 0; i < entry; ++i) QTest::keyClick(menu, Qt::Key_Down);
           QTest::keyClick(menu, Qt::Key_Return);
         },
@@ -125,6 +133,7 @@ TEST_F(CliniExamFrm2Test, BrowseRecalculateEditDelete) {
   QTest::mouseClick(window->grid()->viewport(), Qt::LeftButton, {}, rowCentre(1));
   EXPECT_TRUE(window->findChild<QPlainTextEdit*>("详细信息")->toPlainText().startsWith("【姓名】乙；【科别】内科"));
 
+  prompter.answerReasons({"复检", "录入错误", "重复录入"});
   menuEntry(1, 3);  // 重新计算
   EXPECT_EQ(cell(1, 7), "0.0300 EU/mL");
   EXPECT_EQ(cell(0, 7), "old");
@@ -161,7 +170,10 @@ TEST_F(CliniExamFrm2Test, BrowseRecalculateEditDelete) {
   menuEntry(0, 2);  // 删除本行
   EXPECT_EQ(window->findChild<QLineEdit*>("总数据")->text(), "1");
   EXPECT_EQ(cell(0, 0), "乙");
-  EXPECT_EQ(prompter.texts(), QStringList{"是否真的删除当前记录? "});
+  QStringList asked;
+  for (const auto& a : prompter.asked()) asked << a.kind + ":" + a.text.section(' ', 0, 1);
+  EXPECT_EQ(asked, QStringList({"reason:重新计算 乙", "reason:修改记录 甲", "question:是否真的删除当前记录? ",
+                                "reason:删除记录 甲"}));
 }
 
 TEST_F(CliniExamFrm2Test, CurvePageNeedsARunAndDrawsIt) {
@@ -223,16 +235,72 @@ TEST_F(CliniExamFrm2Test, DatabaseFailuresFromTheMenuAreToldNotFatal) {
   Database holder(folder.paths().resultsDatabase(), Database::Mode::ReadWrite);
   holder.exec("BEGIN EXCLUSIVE");
   prompter.answerQuestions({true});
+  prompter.answerReasons({"重复录入"});
   menuEntry(0, 2);  // 删除本行
   menuEntry(0, 3);  // 重新计算
   holder.exec("ROLLBACK");
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->findChild<QLineEdit*>("总数据")->text(), "2");
   const QStringList told = prompter.texts();
-  ASSERT_EQ(told.size(), 3) << told.join("|").toStdString();
-  EXPECT_TRUE(told[1].startsWith("记录未能删除，数据库出错（"));
-  EXPECT_TRUE(told[2].startsWith("重新计算的结果未能保存，数据库出错（"));
+  ASSERT_EQ(told.size(), 4) << told.join("|").toStdString();
+  EXPECT_TRUE(told[2].startsWith("记录未能删除，数据库出错（"));
+  EXPECT_TRUE(told[3].startsWith("重新计算的结果未能保存，数据库出错（"));
   EXPECT_EQ(LoadCliniExamList(results.db()).size(), 3);
+}
+
+// With the real message boxes: 重新计算 from the grid's menu opens the reason box; the history
+// pane under the grid then shows the rewritten results with that reason, and follows the chosen
+// row. 删除本行 answered Yes, then Esc in its reason box, keeps the row.
+TEST_F(CliniExamFrm2Test, ReasonBoxFromTheMenuAndTheHistoryPane) {
+  ui::MessageBoxPrompter boxes;
+  window = std::make_unique<ui::TCliniExamFrm2>(results.db(), folder.paths(), settings, boxes, "TEVO");
+  boxes.setParent(window.get());
+  window->show();
+  testTimes = window->findChild<QComboBox*>("检测时间");
+  chooseRun();
+  QTest::mouseClick(window->grid()->viewport(), Qt::LeftButton, {}, rowCentre(1));
+  ui::AuditHistoryView* history = window->historyView();
+  ASSERT_TRUE(history->isVisible());
+  EXPECT_EQ(history->rowCount(), 0);
+
+  const auto onReasonBox = [](const std::function<void(QLineEdit*)>& answer) {
+    QTimer::singleShot(0, [answer] {
+      auto* box = qobject_cast<ui::ReasonDialog*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(box);
+      answer(box->findChild<QLineEdit*>("reasonEdit"));
+    });
+  };
+  menuEntry(1, 3, [&] {  // 重新计算
+    onReasonBox([](QLineEdit* typed) {  // the first of the laboratory's common reasons
+      auto* common = typed->window()->findChild<QListWidget*>("commonReasons");
+      QTest::mouseClick(common->viewport(), Qt::LeftButton, {}, common->visualItemRect(common->item(0)).center());
+      QTest::keyClick(typed, Qt::Key_Return);
+    });
+  });
+  EXPECT_EQ(cell(1, 7), "0.0300 EU/mL");
+  ASSERT_EQ(history->rowCount(), 3);
+  const int action = int(AuditColumnCaptions().indexOf("操作")), reason = int(AuditColumnCaptions().indexOf("原因"));
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(history->item(r, action)->text(), "重新计算");
+    EXPECT_EQ(history->item(r, reason)->text(), ChangeReasons::startingList().at(0));
+  }
+  QTest::keyClick(window->grid(), Qt::Key_Up);  // to 甲, whose results were never changed
+  EXPECT_EQ(history->rowCount(), 0);
+  EXPECT_TRUE(window->findChild<QPlainTextEdit*>("详细信息")->toPlainText().startsWith("【姓名】甲"));
+  QTest::keyClick(window->grid(), Qt::Key_Down);
+  EXPECT_EQ(history->rowCount(), 3);
+
+  menuEntry(1, 2, [&] {  // 删除本行
+    QTimer::singleShot(0, [&] {
+      auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(question);
+      onReasonBox([](QLineEdit* typed) { QTest::keyClick(typed->window(), Qt::Key_Escape); });
+      QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+  });
+  EXPECT_EQ(window->findChild<QLineEdit*>("总数据")->text(), "2");
+  EXPECT_EQ(LoadCliniExamList(results.db()).size(), 3);
+  EXPECT_EQ(history->rowCount(), 3);
 }
 
 // The main window's 临床检查数据分析 button opens the analysis window; leaving it comes back.

@@ -21,8 +21,10 @@
 #include "base/RunState.h"
 #include "base/SiteSettings.h"
 #include "base/TimeScale.h"
+#include "clinical/ClinicalAudit.h"
 #include "clinical/RawDataFile.h"
 #include "clinical/ReagentLots.h"
+#include "db/AuditQuery.h"
 #include "db/CliniExamListTable.h"
 #include "db/CliniExamStdTable.h"
 #include "db/MissingReadings.h"
@@ -221,6 +223,11 @@ TEST_P(ClinicalEndToEnd, KnownConcentrationsAreStoredWithTheirReadings) {
     SCOPED_TRACE(row["姓名"].toStdString());
     EXPECT_EQ(row["姓名"], QString("样%1").arg(planned->tube));
     EXPECT_EQ(row["DataFilePath"], rows[0]["DataFilePath"]);
+    // Stored with its audit rows, by the logged-in user.
+    const std::vector<AuditRecord> stored = AuditHistory(database.db(), "CliniExamList", ClinicalAuditKey(row));
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.front().entry.user, state.loginUser);
+    EXPECT_EQ(stored.front().entry.action, "存储结果");
     // The judged (90 %) time is the crossing of the readings the instrument sent, to the
     // second, and the concentration is the curve's value at that time.
     const QStringList record = lines.mid(24 * i, 24);
