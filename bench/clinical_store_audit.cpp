@@ -50,4 +50,3 @@ void BM_StoreSampleWithItsAuditRows(benchmark::State& state) { StoreSamples(stat
 
 BENCHMARK(BM_StoreSampleAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreSampleWithItsAuditRows)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
