@@ -50,12 +50,6 @@ qint64 InsertCliniExamList(Database& db, const CliniExamListRow& row) {
   return db.lastInsertId();
 }
 
-void InsertCliniExamListRows(Database& db, const QList<CliniExamListRow>& rows) {
-  Transaction transaction(db);
-  for (const CliniExamListRow& row : rows) InsertCliniExamList(db, row);
-  transaction.commit();
-}
-
 namespace {
 
 // The WHERE clause of the filters with their values, numbered from ?1.
@@ -142,29 +136,8 @@ bool UpdateCliniExamList(Database& db, qint64 cliniId, const CliniExamListRow& v
                 params) > 0;
 }
 
-int UpdateCliniExamListRows(Database& db, const QList<QPair<qint64, CliniExamListRow>>& rows) {
-  Transaction transaction(db);
-  int updated = 0;
-  for (const auto& [id, values] : rows) updated += UpdateCliniExamList(db, id, values) ? 1 : 0;
-  transaction.commit();
-  return updated;
-}
-
 bool DeleteCliniExamList(Database& db, qint64 cliniId) {
   return db.run("DELETE FROM CliniExamList WHERE Clini_ID = ?1", {cliniId}) > 0;
-}
-
-void ClearCliniExamReadingStrings(Database& db, const QList<qint64>& cliniIds) {
-  Transaction transaction(db);
-  Statement clear = db.prepare(
-      "UPDATE CliniExamList SET \"数据串1\" = '', \"数据串2\" = '' WHERE Clini_ID = ?1");
-  for (qint64 id : cliniIds) {
-    clear.bind(1, id);
-    while (clear.step()) {
-    }
-    clear.reset();
-  }
-  transaction.commit();
 }
 
 }  // namespace tubalyx

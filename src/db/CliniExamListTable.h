@@ -15,8 +15,6 @@ using CliniExamListRow = QMap<QString, QString>;  // column name -> text; Clini_
 // Inserts one row, committed at once; columns not named are left empty (never NULL).
 // Throws SqliteError for an unknown column. Returns Clini_ID.
 qint64 InsertCliniExamList(Database& db, const CliniExamListRow& row);
-// Inserts the rows in one transaction: all of them or none.
-void InsertCliniExamListRows(Database& db, const QList<CliniExamListRow>& rows);
 
 // A simple filter: column (exact name) compared to a bound value with "=" or "LIKE", or a
 // prefix match (the column's text begins with the value exactly: "%", "_" and quotes in the
@@ -38,13 +36,7 @@ QList<qint64> LoadCliniExamIds(Database& db, const QList<CliniExamListFilter>& f
 QStringList LoadCliniExamTestTimes(Database& db);
 // Rewrites the named columns of the row with this Clini_ID; false when no such row exists.
 bool UpdateCliniExamList(Database& db, qint64 cliniId, const CliniExamListRow& values);
-// The same for several rows in one transaction: all of them or none. Rows no longer there are
-// skipped; returns how many were rewritten.
-int UpdateCliniExamListRows(Database& db, const QList<QPair<qint64, CliniExamListRow>>& rows);
 bool DeleteCliniExamList(Database& db, qint64 cliniId);
-// Empties the reading strings 数据串1 and 数据串2 of these rows, all or none. 数据串3 stays: it
-// is part of the key that ties a row to its raw-data record.
-void ClearCliniExamReadingStrings(Database& db, const QList<qint64>& cliniIds);
 
 // Column names of CliniExamList in table order, without the key Clini_ID.
 QStringList CliniExamListColumns();

@@ -138,10 +138,3 @@ TEST_F(TablesTest, TestTimePrefixSelectsExactlyItsRun) {
   EXPECT_TRUE(detail.contains("CliniExamList_送检日期")) << detail.toStdString();
 }
 
-TEST_F(TablesTest, ClearingReadingStringsKeepsTheSequenceNumber) {
-  const qint64 id = InsertCliniExamList(db(), {{"数据串1", "1 2 "}, {"数据串2", "3 4 "}, {"数据串3", "007"}});
-  ClearCliniExamReadingStrings(db(), {id});
-  const CliniExamListRow row = LoadCliniExamList(db()).value(0);
-  EXPECT_EQ(row["数据串1"] + row["数据串2"], "");
-  EXPECT_EQ(row["数据串3"], "007");
-}
