@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include "base/Prompter.h"
 #include "base/SiteSettings.h"
 #include "report/PainterCanvas.h"
 #include "clinical/QcChartDrawing.h"
