@@ -168,3 +168,31 @@ TEST_F(ZKTest, WithoutAChosenPointTheUserIsToldWhatToDo) {
   QTest::mouseClick(window.excludeButton(), Qt::LeftButton);
   EXPECT_EQ(told, "请先在质控点列表中选择一个质控点！");
 }
+
+TEST_F(ZKTest, TwoLevelsOfAMonthAreShownTogetherAsZScoresAndPrintedOnASecondPage) {
+  const double second[] = {0.50, 0.55, 0.46, 0.52, 0.69, 0.49};
+  for (int i = 0; i < 6; ++i)
+    add("质控阳性2", QString("2017-05-%1_09:05").arg(3 + 2 * i, 2, 10, QChar('0')), second[i], "H2");
+  ui::TZK window(results.db(), folder.paths(), settings, prompter, nullptr, "TEVO", clock);
+  prompter.setParent(&window);
+  window.show();
+  drawMay(window);
+  ASSERT_TRUE(window.levelList()->isEnabled());
+  EXPECT_EQ(window.pointTable()->rowCount(), 12);  // the first level's chart
+  choose(window.levelList(), "质控阳性2");
+  window.targetBox()->setText("0.5");
+  window.sdBox()->setText("0.08");
+  QTest::mouseClick(window.drawButton(), Qt::LeftButton);
+  EXPECT_EQ(window.pointTable()->rowCount(), 6);
+  ASSERT_TRUE(window.zChartButton()->isEnabled());
+  QTest::mouseClick(window.zChartButton(), Qt::LeftButton);
+  EXPECT_EQ(window.zChartButton()->text(), "L-J图");
+  // Day 11: level 1 at z = 3.2 and level 2 at z = 2.375 in one run.
+  EXPECT_TRUE(window.rules()->text().contains("11日 质控阳性2  2-2s"));
+  EXPECT_EQ(window.chartPages().pageCount, 2);
+  picture(&window, "quality-control-z.png");
+  const QString docs = qEnvironmentVariable("TUBALYX_DOCS_DIR");
+  if (!docs.isEmpty()) WritePdf(docs + "/quality-control-z.pdf", window.chartPages());
+  QTest::mouseClick(window.zChartButton(), Qt::LeftButton);
+  EXPECT_EQ(window.zChartButton()->text(), "Z分数图");
+}
