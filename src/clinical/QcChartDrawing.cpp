@@ -171,7 +171,8 @@ void drawPrintHeading(Canvas& canvas, const ChartFrame& f, const QcHeading& h) {
   canvas.text(f.at(410, 220), "起止日期:  " + h.firstDate + "   至   " + h.lastDate);
   canvas.text(f.at(110, 245), "质控项目:  " + h.item);
   canvas.text(f.at(410, 245), "仪器型号:  _______________");
-  canvas.text(f.at(710, 245), "靶值:  " + h.target + "   SD： " + h.sd);
+  // The z-score page names each level's target and SD itself.
+  if (!h.target.isEmpty() || !h.sd.isEmpty()) canvas.text(f.at(710, 245), "靶值:  " + h.target + "   SD： " + h.sd);
   canvas.setFont("楷体_GB2312", f.s(2));
   canvas.text(f.at(750, 259), "_________________________________");
   canvas.text(f.at(830, 259), "___________________________");
