@@ -308,7 +308,13 @@ std::optional<QcLotTarget> QcBrowser::setTargetFromNewLot() {
   for (const CliniExamListRow& row : ofLevel) results << PointOf(row, notes);
   QcLotTarget lotTarget = LotTargetOf(results);
   lotTarget.lot = lot;
-  if (!lotTarget.enough() || !(lotTarget.sd > 0)) {
+  if (lotTarget.enough() && !(lotTarget.sd > 0)) {
+    prompter_.information(QStringLiteral("质控品批号 %1 的前%2个结果完全相同，SD为0，不能作为靶值和SD！")
+                              .arg(lot)
+                              .arg(kLotTargetCount));
+    return std::nullopt;
+  }
+  if (!lotTarget.enough()) {
     prompter_.information(QStringLiteral("质控品批号 %1 只有%2个可用结果，需要前%3个结果才能计算靶值和SD！")
                               .arg(lot)
                               .arg(lotTarget.usable)
