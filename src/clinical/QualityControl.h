@@ -3,25 +3,32 @@
 // "质控阳性"): the remembered targets (zk.txt), month keys and days of a 送检日期, the value of
 // a result, the daily values of a month, and the window's choices without the window.
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "db/CliniExamListTable.h"
+#include "db/QcPointNotesTable.h"
 
 namespace tubalyx {
 
 class Database;
 class Prompter;
 
-// zk.txt: target and SD of each item and the print scale, five plain lines.
+// zk.txt: target and SD of each item and the print scale, five plain lines. A laboratory that
+// runs two control levels keeps the target and SD of each named level on a line of its own after
+// the fifth ("脂多糖<TAB>质控阳性2<TAB>0.5<TAB>0.08"), which readers of the five lines never see.
 struct QcSettings {
   QString glucanTarget = "200";
   QString glucanSd = "25";
   QString endotoxinTarget = "0.25";
   QString endotoxinSd = "0.05";
   int printScale = 300;
+  QMap<QString, QPair<QString, QString>> levelTargets;  // "item<TAB>level" -> target, SD
 
   // Missing file or missing lines keep the defaults; a print scale that is not a non-zero whole
   // number reads as 300. Never fails.
@@ -31,6 +38,11 @@ struct QcSettings {
   QString target(const QString& item) const;
   QString sd(const QString& item) const;
   void setTargetAndSd(const QString& item, const QString& target, const QString& sd);
+  // A named level's own target and SD when it has a line, else the item's.
+  bool hasLevelLine(const QString& item, const QString& level) const;
+  QString target(const QString& item, const QString& level) const;
+  QString sd(const QString& item, const QString& level) const;
+  void setLevelTargetAndSd(const QString& item, const QString& level, const QString& target, const QString& sd);
 };
 
 // "2017-05-12_..." -> "2017-05"; "2017-5-12_..." -> "2017-5".
@@ -49,6 +61,55 @@ struct QcChartData {
   double target = 0;
   double sd = 1;
   DailyValues daily{};
+  // Days whose result a user left out of the statistics and the rule checks: still plotted
+  // (hollow), but neither counted nor judged nor breaking a run of consecutive points.
+  std::array<bool, 31> excluded{};
+  // The control material's lot (样品批号) of each day's result; the chart marks where it changes.
+  std::array<QString, 31> controlLots{};
+  std::array<QString, 31> comments{};  // what a user noted about each day's result
+};
+
+// The chart's own statistics over the plotted days that are not excluded (SD with n − 1).
+struct QcStatistics {
+  int count = 0;
+  int excluded = 0;
+  double mean = 0;
+  double sd = 0;  // 0 with fewer than two values
+  double cv = 0;  // percent; 0 when the mean is 0
+};
+QcStatistics QcStatisticsOf(const QcChartData& chart);
+// "n=12  均值=0.2550  SD=0.0290  CV=11.4%  排除1点", digits fixed whatever the locale.
+QString QcStatisticsLine(const QcStatistics& statistics);
+
+// One plotted result: the last control result of its day, with what a user noted about it.
+struct QcDayPoint {
+  int day = 0;
+  qint64 cliniId = 0;
+  QString testDate;
+  QString level;       // 姓名 of the control ("质控阳性+")
+  QString controlLot;  // 样品批号
+  double value = 0;
+  QcPointNote note;
+};
+
+// A new control lot's target: mean and SD (n − 1) of its first kLotTargetCount usable results in
+// measuring order; excluded results and results without a value (bounds, "Error!") are skipped.
+inline constexpr int kLotTargetCount = 20;
+struct QcLotTarget {
+  double mean = 0;
+  double sd = 0;
+  int usable = 0;  // usable results found (all of them when fewer than needed)
+  QString lot;
+  bool enough() const { return usable >= kLotTargetCount; }
+};
+QcLotTarget LotTargetOf(const QList<QcDayPoint>& resultsInOrder);
+// Target and SD as typed into the boxes: four significant digits, "." whatever the locale.
+QString QcNumberText(double value);
+
+// One control level of a month for the combined z-score chart.
+struct QcLevelChart {
+  QString level;
+  QcChartData chart;
 };
 
 // The heading of the printed chart.
@@ -76,6 +137,26 @@ class QcBrowser {
   QStringList chooseMonth(const QString& month);
   void chooseLot(const QString& lot);
 
+  // The control levels (distinct 姓名 of the chosen rows, in measuring order) and the one the
+  // Levey-Jennings chart shows; with one level the list has one entry.
+  QStringList levels() const;
+  void chooseLevel(const QString& level);
+  const QString& level() const { return level_; }
+  // The chosen level's target and SD as remembered.
+  QString rememberedTarget() const;
+  QString rememberedSd() const;
+  // The plotted results of the chosen level, day by day, with their notes.
+  QList<QcDayPoint> points() const;
+  // Reads the notes again (after a point was changed).
+  void reloadNotes();
+  // Every level of the month as z-scores against its remembered target and SD; empty with one
+  // level or when a level's target or SD is not a usable number.
+  std::vector<QcLevelChart> levelCharts() const;
+  // The chosen level's newest control lot and the mean and SD of its first results, over every
+  // month and reagent lot of the item. Tells the user and gives nothing when there is no lot or
+  // fewer than kLotTargetCount usable results; otherwise remembers them as the level's target.
+  std::optional<QcLotTarget> setTargetFromNewLot();
+
   const QcSettings& settings() const { return settings_; }
   bool drawEnabled() const { return drawEnabled_; }
   // "绘质控图": the chart to draw, or nothing (with a message) when a choice or a number is
@@ -97,6 +178,13 @@ class QcBrowser {
   QString item_ = kItemPrompt;
   QString month_ = kMonthPrompt;
   QString lot_ = kLotPrompt;
+  QList<CliniExamListRow> levelRows() const;
+  QList<QcDayPoint> pointsOf(const QString& level) const;
+  QcChartData chartOf(const QString& level, double target, double sd) const;
+  void saveTargets(const QString& target, const QString& sd, int printScale);
+
+  QString level_;
+  QMap<qint64, QcPointNote> notes_;
   QList<CliniExamListRow> qcRows_;
   QList<QStringList> exportTable_;
   bool drawEnabled_ = false;

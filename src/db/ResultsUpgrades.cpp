@@ -3,6 +3,7 @@
 #include "db/AuditTrail.h"
 #include "db/ClinicalReportQueries.h"
 #include "db/LogHeadTable.h"
+#include "db/QcPointNotesTable.h"
 #include "db/DeletedResultsTable.h"
 #include "db/ResultsSchema.h"
 #include "db/RunVerdictTable.h"
@@ -202,6 +203,7 @@ QStringList UpgradeResultsDatabase(Database& db) {
   if (CreateAuditTrailTable(db)) done << "AuditTrail: table added";
   if (CreateLogHeadTable(db)) done << "LogHead: table added";
   if (CreateDeletedResultsTable(db)) done << "DeletedResults: table added";
+  if (CreateQcPointNotesTable(db)) done << "QcPointNotes: table added";
   return done;
 }
 

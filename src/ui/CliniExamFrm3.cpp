@@ -385,7 +385,7 @@ void TCliniExamFrm3::exportList() {
 }
 
 void TCliniExamFrm3::openQualityControl() {
-  TZK window(db_, paths_, settings_, prompter_, this);
+  TZK window(db_, paths_, settings_, prompter_, this, state_.loginUser, clock_);
   window.setFileOpener(opener_);
   window.exec();
 }

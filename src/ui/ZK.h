@@ -4,8 +4,12 @@
 // drawing; this window binds them to controls.
 #include <QDialog>
 #include <optional>
+#include <vector>
+
+#include "base/Clock.h"
 
 #include "base/DataPaths.h"
+#include "clinical/QcPointEditor.h"
 #include "clinical/QualityControl.h"
 #include "report/PageSource.h"
 #include "ui/SpreadsheetExport.h"
@@ -15,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QTableWidget;
 
 namespace tubalyx {
 class Database;
@@ -27,8 +32,9 @@ namespace tubalyx::ui {
 class TZK : public QDialog {
   Q_OBJECT
  public:
+  // `user` is who comments on or excludes a point (the audit trail and the log name them).
   TZK(Database& db, const DataPaths& paths, const SiteSettings& settings, Prompter& prompter,
-      QWidget* parent = nullptr);
+      QWidget* parent = nullptr, QString user = {}, const Clock& clock = SystemClock::instance());
 
   void setFileOpener(FileOpener opener) { opener_ = std::move(opener); }
 
@@ -43,6 +49,13 @@ class TZK : public QDialog {
   QSpinBox* printScale() const { return scale_; }
   QLabel* chart() const { return chart_; }
   QLabel* rules() const { return rules_; }
+  QLabel* statistics() const { return statistics_; }
+  QComboBox* levelList() const { return level_; }
+  QPushButton* lotTargetButton() const { return lotTarget_; }
+  QPushButton* zChartButton() const { return zChart_; }
+  QTableWidget* pointTable() const { return points_; }
+  QPushButton* excludeButton() const { return exclude_; }
+  QPushButton* commentButton() const { return comment_; }
   PageSource chartPages() const;
 
  private:
@@ -52,12 +65,24 @@ class TZK : public QDialog {
   void drawChart();
   void exportData();
   void clearChart();
+  void levelChosen();
+  void showPicture();
+  void fillPointTable();
+  void toggleZChart();
+  void setTargetFromNewLot();
+  void toggleExcluded();
+  void editComment();
+  std::optional<QcDayPoint> chosenPoint();
 
   const SiteSettings& settings_;
   Prompter& prompter_;
   QcBrowser browser_;
   FileOpener opener_ = DesktopOpener();
   std::optional<QcChartData> drawn_;
+  std::vector<QcLevelChart> levels_;  // two or more when the month has two control levels
+  bool zShown_ = false;
+  QcPointEditor editor_;
+  QString user_;
 
   QComboBox* item_ = nullptr;
   QComboBox* month_ = nullptr;
@@ -70,6 +95,13 @@ class TZK : public QDialog {
   QPushButton* export_ = nullptr;
   QLabel* chart_ = nullptr;
   QLabel* rules_ = nullptr;  // the Westgard rules the drawn month breaks
+  QLabel* statistics_ = nullptr;
+  QComboBox* level_ = nullptr;
+  QPushButton* lotTarget_ = nullptr;
+  QPushButton* zChart_ = nullptr;
+  QTableWidget* points_ = nullptr;
+  QPushButton* exclude_ = nullptr;
+  QPushButton* comment_ = nullptr;
 };
 
 }  // namespace tubalyx::ui

@@ -173,3 +173,68 @@ TEST(QcChart, PointsBreakingARuleAreMarkedAndListedUnderThePrint) {
   EXPECT_TRUE(calm.calls().contains("fill 256,400 6x6 #b8860b"));  // day 7 alone: 1-2s, gold
   EXPECT_TRUE(calm.calls().contains("text 135,677 7日  1-2s  一个质控结果超出均值±2SD（警告）"));
 }
+
+TEST(QcChart, AnExcludedPointIsHollowAndUnjudgedAndALotChangeIsMarked) {
+  QcChartData chart{0.25, 0.05, {}, {}, {}, {}};
+  chart.daily[0] = 0.25;  // day 1, lot Q6
+  chart.daily[1] = 0.41;  // day 2, z = 3.2 but excluded
+  chart.excluded[1] = true;
+  chart.daily[3] = 0.20;  // day 4, the first result of lot Q7
+  chart.controlLots[0] = chart.controlLots[1] = "Q6";
+  chart.controlLots[3] = "Q7";
+  RecordingCanvas canvas;
+  DrawQcPicture(canvas, chart);
+  const QStringList calls = canvas.calls();
+  EXPECT_TRUE(calls.contains("fill 53,178 4x4 #000000"));  // day 1 solid
+  EXPECT_TRUE(calls.contains("fill 77,66 4x4 #ece9d8"));   // day 2 hollow: painted in the background
+  EXPECT_TRUE(calls.contains("ellipse 76,65 6x6"));        // and still plotted
+  EXPECT_TRUE(calls.contains("line 55,180 79,68"));        // and joined
+  EXPECT_TRUE(canvas.callsOf("fill").filter("#ff0000").isEmpty());  // not judged: no 1-3s
+  EXPECT_TRUE(canvas.callsOf("text").filter("1-3s").isEmpty());
+  // Lot Q7 begins on day 4: a line half a day before it, named at its top; Q6 is not a change.
+  EXPECT_EQ(calls[calls.indexOf("line 115,320 115,40") - 1], "pen #0000cd 2");
+  EXPECT_TRUE(calls.contains("text 117,42 Q7"));
+  EXPECT_TRUE(canvas.callsOf("text").filter("Q6").isEmpty());
+
+  QcChartPrint print{chart, {"仁心医院", "脂多糖", "2017-05-01", "2017-05-04", "L1", "0.25", "0.05"}, 60};
+  print.chart.comments[1] = "复溶错误";
+  RecordingCanvas page;
+  DrawQcPrint(page, print);
+  EXPECT_TRUE(page.calls().contains("fill 137,366 4x4 #ffffff"));  // hollow on paper too
+  EXPECT_TRUE(page.calls().contains("line 175,620 175,340"));     // the lot line
+  EXPECT_TRUE(page.calls().contains("text 420,655 n=2  均值=0.2250  SD=0.03536  CV=15.7%  排除1点"));
+  EXPECT_TRUE(page.calls().contains("text 135,697 2日  已排除  复溶错误"));  // after "未违反质控规则"
+}
+
+TEST(QcChart, TwoLevelsShareOneZScoreChartOnScreenAndOnASecondPage) {
+  QcChartData first{0.25, 0.05, {}, {}, {}, {}};
+  first.daily[0] = 0.25;
+  first.daily[2] = 0.36;  // z = 2.2
+  QcChartData second{0.5, 0.08, {}, {}, {}, {}};
+  second.daily[0] = 0.5;
+  second.daily[2] = 0.68;  // z = 2.25: both levels beyond +2 SD in one run
+  const std::vector<QcLevelChart> levels{{"质控阳性1", first}, {"质控阳性2", second}};
+  RecordingCanvas canvas;
+  DrawQcZPicture(canvas, levels);
+  const QStringList calls = canvas.calls();
+  EXPECT_TRUE(calls.contains("line 55,180 775,180"));  // z = 0
+  EXPECT_TRUE(calls.contains("ellipse 52,177 6x6"));   // level 1 circles, z = 0 on day 1
+  EXPECT_TRUE(calls.contains("line 55,176 59,180"));   // level 2 diamonds, z = 0 on day 1
+  EXPECT_TRUE(calls.contains("line 55,180 103,103"));  // level 1 joined: day 3 at z = 2.2
+  EXPECT_TRUE(calls.contains("line 55,180 103,101"));  // level 2 joined: z = 2.25
+  EXPECT_TRUE(calls.contains("fill 100,100 6x6 #ff0000"));
+  EXPECT_TRUE(calls.contains("fill 100,98 6x6 #ff0000"));
+  EXPECT_TRUE(calls.contains("text 798,62 质控阳性1"));
+  EXPECT_TRUE(calls.contains("text 798,82 质控阳性2"));
+
+  QcChartPrint print{first, {"仁心医院", "脂多糖", "2017-05-01", "2017-05-03", "L1", "0.25", "0.05"}, 60, levels};
+  const PageSource pages = QcChartPages(print);
+  ASSERT_EQ(pages.pageCount, 2);
+  RecordingCanvas page;
+  pages.drawPage(1, page);
+  EXPECT_TRUE(page.calls().contains("text 310,170 Z分数图（两个质控水平）"));
+  EXPECT_TRUE(page.calls().contains("text 710,292 质控阳性2  靶值: 0.5000  SD: 0.08000"));
+  EXPECT_FALSE(page.callsOf("text").filter("3日 质控阳性2  2-2s").isEmpty());
+  print.levels.clear();
+  EXPECT_EQ(QcChartPages(print).pageCount, 1);
+}
