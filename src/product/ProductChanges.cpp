@@ -27,7 +27,14 @@ QList<ExcludedTube> ExcludedTubes(const AnalysisGridRows& grid) {
 ChangeOutcome ToggleTube(const ProductChangeContext& c, ProductAnalysis& analysis, int row) {
   if (!analysis.toggleAllowed(row)) return ChangeOutcome::Refused;
   const ProductRunIdentity& run = analysis.identity();
-  if (!HasStoredResults(c.db, run.assayDate)) {
+  bool stored = false;
+  try {
+    stored = HasStoredResults(c.db, run.assayDate);
+  } catch (const SqliteError& e) {
+    c.prompter.error(kAuditWriteFailedMessage + e.text());
+    return ChangeOutcome::Refused;
+  }
+  if (!stored) {
     analysis.toggleValid(row);
     return ChangeOutcome::Done;
   }

@@ -68,9 +68,14 @@ SampleLimits LimitsOfStoredRows(const QList<InstruReportRow>& rows) {
 }
 
 StoreOutcome StoreJudgedRun(const ProductChangeContext& c, RunToStore store) {
-  if (HasStoredResults(c.db, store.run.assayDate)) {
-    c.prompter.information(kAlreadyStoredMessage);
-    return StoreOutcome::AlreadyStored;
+  try {
+    if (HasStoredResults(c.db, store.run.assayDate)) {
+      c.prompter.information(kAlreadyStoredMessage);
+      return StoreOutcome::AlreadyStored;
+    }
+  } catch (const SqliteError& e) {
+    c.prompter.error(kStoreFailedMessage + e.text());
+    return StoreOutcome::NotStored;
   }
   QString reason;
   if (NeedsStoreReason(store.verdicts)) {
