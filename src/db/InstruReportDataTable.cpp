@@ -27,11 +27,6 @@ QString ProductAuditKey(const ProductRunIdentity& run, const QString& item) {
   return JoinedNonEmpty({run.runFile, run.assayDate, item});
 }
 
-bool IsProductAuditKeyOf(const ProductRunIdentity& run, const QString& key) {
-  const QString own = ProductAuditKey(run);
-  return key == own || key.startsWith(own + QLatin1Char(' '));
-}
-
 QString SampleAuditItem(const InstruReportRow& row) { return JoinedNonEmpty({row.sampleName, row.sampleLot, row.dilution}); }
 
 QString TubeAuditItem(const QString& tubeNo, const QString& name) {

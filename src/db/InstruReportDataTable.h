@@ -31,8 +31,6 @@ struct ProductRunIdentity {
 // trail ("\Instr\201705\2017-05-03_094107.dat 2017-05-03_09:41:07 样品A L1 10×"). Every change
 // of a run writes it and the run's history is read back by it.
 QString ProductAuditKey(const ProductRunIdentity& run, const QString& item = {});
-// True for the run's own key and the keys of its samples and tubes.
-bool IsProductAuditKeyOf(const ProductRunIdentity& run, const QString& key);
 // A stored sample row by name, lot and dilution: "样品A L1 10×".
 QString SampleAuditItem(const InstruReportRow& row);
 // A tube by its number and its name without the exclusion mark: "管3 内毒素标准".

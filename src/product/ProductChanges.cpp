@@ -1,8 +1,5 @@
 #include "product/ProductChanges.h"
 
-#include <algorithm>
-#include <climits>
-
 #include "base/ChangeReasons.h"
 #include "base/Prompter.h"
 #include "db/AuditActions.h"
@@ -83,13 +80,7 @@ ChangeOutcome DeleteRun(const ProductChangeContext& c, const TestHeadRow& run) {
 std::vector<AuditRecord> RunHistory(Database& db, const ProductRunIdentity& run) {
   const QString key = ProductAuditKey(run);
   if (key.isEmpty()) return {};
-  AuditFilter filter;
-  filter.recordText = key;
-  filter.limit = INT_MAX;
-  std::vector<AuditRecord> records = QueryAudit(db, filter);
-  std::erase_if(records, [&](const AuditRecord& r) { return !IsProductAuditKeyOf(run, r.entry.recordKey); });
-  std::reverse(records.begin(), records.end());
-  return records;
+  return AuditHistoryUnder(db, key);
 }
 
 }  // namespace tubalyx

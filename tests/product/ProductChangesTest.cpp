@@ -153,17 +153,20 @@ TEST_F(ProductChangesTest, EachChangeOfARunWritesTheRowsItShould) {
   EXPECT_EQ(history.back().entry.action, audit::kDeleteRun);
 }
 
-// The run's history holds its own rows only: another run whose file name starts the same is not
+// The run's history holds its own rows only: other runs whose keys start like its own are not
 // part of it.
 TEST_F(ProductChangesTest, HistoryOfARunLeavesOtherRunsOut) {
   ASSERT_EQ(store(Verdict::Pass), StoreOutcome::Stored);
-  const ProductRunIdentity other{kRunFile + "x", "2017-05-03_09:41:07"};
   Transaction t(db());
-  AppendAuditRows(db(), {AuditRow(context().actor("复检"), audit::kExcludeTube, "TestDataList",
-                                  ProductAuditKey(other, "管1 样品A"))});
+  for (const ProductRunIdentity& other : {ProductRunIdentity{kRunFile + "x", "2017-05-03_09:41:07"},
+                                          ProductRunIdentity{kRunFile, "2017-05-03_09:41:070"},
+                                          ProductRunIdentity{kRunFile, "2017-05-03_09:41:07!"}})
+    AppendAuditRows(db(), {AuditRow(context().actor("复检"), audit::kExcludeTube, "TestDataList",
+                                    ProductAuditKey(other, "管1 样品A")),
+                           AuditRow(context().actor("复检"), audit::kDeleteRun, "TestHeadList", ProductAuditKey(other))});
   t.commit();
   const std::vector<AuditRecord> history = RunHistory(db(), analysis.identity());
-  EXPECT_EQ(history.size(), size_t(trail().size() - 1));
+  EXPECT_EQ(history.size(), size_t(trail().size() - 6));
   for (const AuditRecord& r : history) EXPECT_TRUE(r.entry.recordKey.startsWith(kRunKey + " ") || r.entry.recordKey == kRunKey);
   EXPECT_TRUE(RunHistory(db(), {}).empty());
 }
