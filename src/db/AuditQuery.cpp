@@ -71,4 +71,15 @@ std::vector<AuditRecord> AuditHistory(Database& db, const QString& table, const 
   return ReadAll(q);
 }
 
+std::vector<AuditRecord> AuditHistoryUnder(Database& db, const QString& recordKey) {
+  // Keys sort by their bytes: the key itself and "key ..." lie between the key and "key!".
+  Statement q = db.prepare(QString(kColumns) + " WHERE RecordKey >= ?1 AND RecordKey < ?2 ORDER BY Sequence");
+  q.bindAll({recordKey, recordKey + "!"});
+  std::vector<AuditRecord> records = ReadAll(q);
+  std::erase_if(records, [&](const AuditRecord& r) {
+    return r.entry.recordKey != recordKey && !r.entry.recordKey.startsWith(recordKey + ' ');
+  });
+  return records;
+}
+
 }  // namespace tubalyx

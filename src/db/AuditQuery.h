@@ -35,5 +35,8 @@ QStringList AuditColumnTexts(const AuditRecord& record);
 
 // Every row about one record of one table, oldest first.
 std::vector<AuditRecord> AuditHistory(Database& db, const QString& table, const QString& recordKey);
+// Every row, of any table, whose key is `recordKey` or continues it after a blank (a run's own
+// rows and those of its samples and tubes), oldest first; found through the key's index.
+std::vector<AuditRecord> AuditHistoryUnder(Database& db, const QString& recordKey);
 
 }  // namespace tubalyx

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "db/AuditActions.h"
+#include "db/TestDataListTable.h"
+
 namespace tubalyx {
 
 namespace {
@@ -26,7 +29,34 @@ QString MonthOf(const QString& date) {
   return date.size() >= 7 && date[6] == QLatin1Char('-') ? date.left(6) : date.left(7);
 }
 
+const QStringList kHeadColumns = {"检验日期",      "检验员",   "LysateLotNo",   "LysateSens",         "EndotoxinLotNo",
+                                  "BETWaterLotNo", "RoomTemp", "IncubatorTemp", "CollectionInterval", "Wavelength"};
+const QStringList kTubeColumns = {"TubeNo", "TubeName", "SampleLotNo", "DiluentFlod", "Endotoxin", "NoName", "Number_1"};
+
+QString HeadValues(const TestHeadRow& row) {
+  QList<std::pair<QString, QString>> values;
+  for (int i = 0; i < kHeadColumns.size(); ++i) values.append({kHeadColumns[i], row.head[size_t(i)]});
+  values.append({"DataFilePath", row.dataFilePath});
+  return AuditValuesText(values);
+}
+
+// An older release's tube row keeps its readings in the row itself until the run is first
+// opened: they go into the trail with it, so deleting the run loses none of them.
+QString TubeValues(const TestDataRow& row) {
+  QList<std::pair<QString, QString>> values;
+  for (int i = 0; i < kTubeColumns.size(); ++i) values.append({kTubeColumns[i], row.fields[size_t(i)]});
+  values.append({"DataString", row.dataString.trimmed()});
+  return AuditValuesText(values);
+}
+
 }  // namespace
+
+ProductRunIdentity RunIdentityOf(const TestHeadRow& row) {
+  const QString date = row.head[0];
+  if (!row.dataFilePath.isEmpty()) return {row.dataFilePath, date};
+  const QString month = date.mid(0, 4) + date.mid(5, 2);
+  return {"\\Instr\\" + month + "\\" + QString(date).remove(QLatin1Char(':')) + ".dat", date};
+}
 
 QList<TestHeadRow> ProductRuns(Database& db, const RunFilter& filter) {
   QString where = "WHERE 1=1";
@@ -59,12 +89,22 @@ RunFilterChoices ProductRunFilterChoices(Database& db) {
   return choices;
 }
 
-bool DeleteProductRun(Database& db, qint64 testId) {
+bool DeleteProductRun(Database& db, qint64 testId, const AuditActor& actor) {
   Transaction transaction(db);
+  const std::optional<TestHeadRow> head = FindTestHead(db, testId);
+  if (!head) return false;
+  const QList<TestDataRow> tubes = TestDataRows(db, testId);
   db.run("DELETE FROM TestDataList WHERE Test_ID = ?1", {QString::number(testId)});
-  const int removed = db.run("DELETE FROM TestHeadList WHERE Test_ID = ?1", {testId});
+  db.run("DELETE FROM TestHeadList WHERE Test_ID = ?1", {testId});
+  const ProductRunIdentity run = RunIdentityOf(*head);
+  std::vector<AuditEntry> audit{
+      AuditRow(actor, audit::kDeleteRun, QStringLiteral("TestHeadList"), ProductAuditKey(run), {}, HeadValues(*head))};
+  for (const TestDataRow& tube : tubes)
+    audit.push_back(AuditRow(actor, audit::kDeleteRun, QStringLiteral("TestDataList"),
+                             ProductAuditKey(run, TubeAuditItem(tube.fields[0], tube.fields[1])), {}, TubeValues(tube)));
+  AppendAuditRows(db, audit);
   transaction.commit();
-  return removed > 0;
+  return true;
 }
 
 }  // namespace tubalyx

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "db/AuditTrail.h"
+#include "db/InstruReportDataTable.h"
 #include "db/Sqlite.h"
 #include "db/TestHeadListTable.h"
 
@@ -28,8 +30,13 @@ struct RunFilterChoices {
 };
 RunFilterChoices ProductRunFilterChoices(Database& db);
 
-// Deletes the run's TestDataList rows and its TestHeadList row in one transaction; the
-// raw-data file stays. False when the run no longer exists.
-bool DeleteProductRun(Database& db, qint64 testId);
+// The run as the audit trail names it: its stored raw-data file (for a run stored without one,
+// the file the program reads it from) and its 检验日期.
+ProductRunIdentity RunIdentityOf(const TestHeadRow& row);
+
+// Deletes the run's TestDataList rows and its TestHeadList row in one transaction, with one
+// audit row per deleted row holding what it held (the actor's reason on each); the raw-data
+// file stays. False (nothing deleted, nothing recorded) when the run no longer exists.
+bool DeleteProductRun(Database& db, qint64 testId, const AuditActor& actor);
 
 }  // namespace tubalyx

@@ -1,5 +1,9 @@
 #include "db/RunVerdictTable.h"
 
+#include <QStringList>
+
+#include "db/AuditActions.h"
+
 namespace tubalyx {
 
 bool CreateRunVerdictTable(Database& db) {
@@ -19,18 +23,38 @@ bool AddStoreReasonColumn(Database& db) {
   return true;
 }
 
-bool StoreRunResults(Database& db, const QString& assayDate, const QList<InstruReportRow>& rows,
-                     const StoredRunVerdicts& verdicts) {
+QString VerdictAuditText(const StoredVerdict& verdict) {
+  QStringList parts;
+  for (const QString& p : {verdict.verdict, verdict.measured, verdict.limit, verdict.reason})
+    if (!p.trimmed().isEmpty()) parts << p.trimmed();
+  return parts.join(QStringLiteral("；"));
+}
+
+bool StoreRunResults(Database& db, const ProductRunIdentity& run, const QList<InstruReportRow>& rows,
+                     const StoredRunVerdicts& verdicts, const AuditActor& actor, const QList<ExcludedTube>& excluded) {
+  // The store reason is why the whole run went in: every row of the store carries it.
+  AuditActor storing = actor;
+  storing.reason = verdicts.storeReason;
   Transaction transaction(db);
-  if (HasStoredResults(db, assayDate)) return false;
-  InsertResultRows(db, assayDate, rows);
+  if (HasStoredResults(db, run.assayDate)) return false;
+  InsertResultRows(db, run, rows, storing);
+  std::vector<AuditEntry> audit;
+  const QString runKey = ProductAuditKey(run);
   for (int i = 0; i < verdicts.rows.size(); ++i) {
     const StoredVerdict& v = verdicts.rows[i];
     db.run("INSERT INTO RunVerdicts (AssayDate, CriteriaSet, Position, Criterion, Measured, LimitText, Verdict, Reason,"
            " StoreReason) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)",
-           {assayDate, verdicts.criteriaSet, i, v.criterion, v.measured, v.limit, v.verdict, v.reason,
+           {run.assayDate, verdicts.criteriaSet, i, v.criterion, v.measured, v.limit, v.verdict, v.reason,
             verdicts.storeReason});
+    // The overall verdict names the criteria set it was judged by.
+    QString text = VerdictAuditText(v);
+    if (i == 0 && !verdicts.criteriaSet.isEmpty()) text += QStringLiteral("；") + verdicts.criteriaSet;
+    audit.push_back(AuditRow(storing, audit::kStoreVerdict, QStringLiteral("RunVerdicts"), runKey, v.criterion, {}, text));
   }
+  for (const ExcludedTube& tube : excluded)
+    audit.push_back(AuditRow(storing, audit::kExcludeTube, QStringLiteral("TestDataList"),
+                             ProductAuditKey(run, tube.item), QStringLiteral("试管名称"), {}, tube.shownName));
+  AppendAuditRows(db, audit);
   transaction.commit();
   return true;
 }

@@ -81,8 +81,17 @@ void ProductAnalysis::setItem(ProductItem item) {
   threshold_ = ItemThreshold(item);
 }
 
-void ProductAnalysis::open(const ProductRunFile& run) {
+QString ToggledTubeName(const QString& name) {
+  if (!name.contains(kInvalidWord)) return name + kInvalidMark;
+  QString restored = name;
+  restored.chop(4);
+  return restored;
+}
+
+void ProductAnalysis::open(const ProductRunFile& run, ProductRunIdentity identity) {
   run_ = run;
+  if (identity.assayDate.isEmpty()) identity.assayDate = run.head[HeadField::TestDate];
+  identity_ = std::move(identity);
   hasRun_ = true;
   reanalyse();
 }
@@ -101,6 +110,7 @@ void ProductAnalysis::reanalyse() {
 void ProductAnalysis::clear() {
   hasRun_ = false;
   run_ = {};
+  identity_ = {};
   source_ = CurveSource::Run;
   clearCurve();
   fileTmin_ = -1;
@@ -217,21 +227,22 @@ void ProductAnalysis::compute() {
   ComputeGrid(grid_, how);
 }
 
-bool ProductAnalysis::toggleValid(int row) {
+bool ProductAnalysis::toggleAllowed(int row) {
   if (!hasRun_ || row < 0 || row >= kGridRows) return false;
-  GridRow& cells = grid_[size_t(row)];
-  if (cells[G::Name].isEmpty()) return false;
+  if (grid_[size_t(row)][G::Name].isEmpty()) return false;
   if (source_ != CurveSource::Run) {
     prompter_.error(kToggleRefusedMessage);
     return false;
   }
+  return true;
+}
+
+bool ProductAnalysis::toggleValid(int row) {
+  if (!toggleAllowed(row)) return false;
+  GridRow& cells = grid_[size_t(row)];
   for (int c : {int(G::Recovery), int(G::MeanTime), int(G::Cv), int(G::Measured), int(G::Reference), int(G::Result)})
     cells[size_t(c)].clear();
-  QString& name = cells[G::Name];
-  if (name.contains(kInvalidWord))
-    name.chop(4);
-  else
-    name += kInvalidMark;
+  cells[G::Name] = ToggledTubeName(cells[G::Name]);
   if (CountStandardConcentrations(StandardTubes(grid_), StandardWord(item_)) < 3) {
     // Results of the old curve would no longer match the standards shown: times only.
     clearCurve();

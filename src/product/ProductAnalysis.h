@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "db/InstruReportDataTable.h"
 #include "product/AnalysisGrid.h"
 #include "product/CurveFile.h"
 #include "product/GridComputation.h"
@@ -29,6 +30,8 @@ inline const QString kToggleRefusedMessage = QStringLiteral("调用标准曲线�
 // lipopolysaccharide and glucan 90 and a parabola.
 int ItemThreshold(ProductItem item);
 CurveKind ItemCurveKind(ProductItem item);
+// A tube's name after a toggle: the exclusion mark added, or taken off an excluded tube.
+QString ToggledTubeName(const QString& name);
 
 class ProductAnalysis {
  public:
@@ -46,13 +49,18 @@ class ProductAnalysis {
 
   // Analyses a loaded run from scratch (curve source: the run's own standards); also the
   // re-analysis after a threshold, scale or mean-regression change (exclusions are dropped).
-  void open(const ProductRunFile& run);
+  // `identity` names the run in the audit trail (without one: its 检验日期 alone).
+  void open(const ProductRunFile& run, ProductRunIdentity identity = {});
   void reanalyse();
   // Forgets the open run: nothing is shown, stored or printed until the next run opens.
   void clear();
   bool hasRun() const { return hasRun_; }
   // Double click on the name of grid row `row` (0-based). False when refused.
   bool toggleValid(int row);
+  // Whether the row may be toggled now: a named tube of an open run analysed with its own
+  // standards (a refusal for a loaded curve is told).
+  bool toggleAllowed(int row);
+  const ProductRunIdentity& identity() const { return identity_; }
   // "调用": compute with a stored curve file. False (and nothing changed) when it is invalid.
   bool loadCurveFile(const QString& path);
 
@@ -99,6 +107,7 @@ class ProductAnalysis {
 
   bool hasRun_ = false;
   ProductRunFile run_;
+  ProductRunIdentity identity_;
   AnalysisGridRows grid_{};
   std::array<int, kGridRows> counts_{};
   std::array<std::vector<double>, kGridRows> readings_;

@@ -67,23 +67,33 @@ SampleLimits LimitsOfStoredRows(const QList<InstruReportRow>& rows) {
   return limits;
 }
 
-StoreOutcome StoreJudgedRun(Database& db, Prompter& prompter, const QString& assayDate, QList<InstruReportRow> rows,
-                            const RunVerdicts& verdicts, const SampleLimits& limits) {
-  if (HasStoredResults(db, assayDate)) {
-    prompter.information(kAlreadyStoredMessage);
-    return StoreOutcome::AlreadyStored;
+StoreOutcome StoreJudgedRun(const ProductChangeContext& c, RunToStore store) {
+  try {
+    if (HasStoredResults(c.db, store.run.assayDate)) {
+      c.prompter.information(kAlreadyStoredMessage);
+      return StoreOutcome::AlreadyStored;
+    }
+  } catch (const SqliteError& e) {
+    c.prompter.error(kStoreFailedMessage + e.text());
+    return StoreOutcome::NotStored;
   }
   QString reason;
-  if (NeedsStoreReason(verdicts)) {
-    const std::optional<QString> given = AskStoreReason(prompter, verdicts);
+  if (NeedsStoreReason(store.verdicts)) {
+    const std::optional<QString> given = AskStoreReason(c.prompter, store.verdicts);
     if (!given) return StoreOutcome::NotStored;
     reason = *given;
   }
-  AttachLimits(rows, limits);
-  // Another workstation may have stored the run while the question was open.
-  if (!StoreRunResults(db, assayDate, rows, VerdictsForStorage(verdicts, reason))) {
-    prompter.information(kAlreadyStoredMessage);
-    return StoreOutcome::AlreadyStored;
+  AttachLimits(store.rows, store.limits);
+  try {
+    // Another workstation may have stored the run while the question was open.
+    if (!StoreRunResults(c.db, store.run, store.rows, VerdictsForStorage(store.verdicts, reason), c.actor(),
+                         store.excluded)) {
+      c.prompter.information(kAlreadyStoredMessage);
+      return StoreOutcome::AlreadyStored;
+    }
+  } catch (const SqliteError& e) {
+    c.prompter.error(kStoreFailedMessage + e.text());
+    return StoreOutcome::NotStored;
   }
   return StoreOutcome::Stored;
 }

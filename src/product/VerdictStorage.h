@@ -7,6 +7,7 @@
 #include "db/InstruReportDataTable.h"
 #include "db/RunVerdictTable.h"
 #include "product/JudgeRun.h"
+#include "product/ProductChangeContext.h"
 #include "product/SampleLimit.h"
 
 namespace tubalyx {
@@ -15,6 +16,7 @@ class Prompter;
 
 inline const QString kOverallCriterion = QStringLiteral("总体结论");
 inline const QString kStoreReasonTitle = QStringLiteral("结果入库");
+inline const QString kStoreFailedMessage = QStringLiteral("结果入库失败，未存入任何数据：");
 inline const QString kNoStoreReasonMessage = QStringLiteral("未填写入库原因，结果未入库！");
 
 // The overall verdict first, then each criterion in the order judged.
@@ -32,10 +34,21 @@ SampleLimits LimitsOfStoredRows(const QList<InstruReportRow>& rows);
 
 enum class StoreOutcome { Stored, AlreadyStored, NotStored };
 
-// Stores the run's rows (with their samples' limits) and its verdicts, all or nothing. A run
-// stored already is told "本数据已入库！" before anything is asked. A run not judged valid asks
-// for the reason first; cancelling, or a reason that is empty or cannot be kept, stores nothing.
-StoreOutcome StoreJudgedRun(Database& db, Prompter& prompter, const QString& assayDate,
-                            QList<InstruReportRow> rows, const RunVerdicts& verdicts, const SampleLimits& limits);
+// What "结果入库" keeps of a run.
+struct RunToStore {
+  ProductRunIdentity run;
+  QList<InstruReportRow> rows;  // the sample list's rows
+  RunVerdicts verdicts;
+  SampleLimits limits;
+  QList<ExcludedTube> excluded;  // the tubes left out of the results as they are stored
+};
+
+// Stores the run's rows (with their samples' limits) and its verdicts, all or nothing, with
+// their audit rows (each sample row, each verdict, each excluded tube; the store reason on
+// each). A run stored already is told "本数据已入库！" before anything is asked. A run not
+// judged valid asks for the reason first; cancelling, or a reason that is empty or cannot be
+// kept, stores nothing. A store that cannot be written, audit rows included, is told and
+// leaves nothing behind.
+StoreOutcome StoreJudgedRun(const ProductChangeContext& c, RunToStore store);
 
 }  // namespace tubalyx

@@ -25,11 +25,13 @@
 #include <functional>
 
 #include "app/PrintScales.h"
+#include "base/Clock.h"
 #include "base/Prompter.h"
 #include "db/InstruReportDataTable.h"
 #include "db/ProductRunList.h"
 #include "product/CurveEncryption.h"
 #include "product/CurveFileStore.h"
+#include "product/ProductChanges.h"
 #include "product/ProductRunLoad.h"
 #include "product/SampleList.h"
 #include "product/VerdictStorage.h"
@@ -40,6 +42,7 @@
 #include "report/ProductStandardSheetPage.h"
 #include "report/RunVerdictPage.h"
 #include "report/VerdictHead.h"
+#include "ui/AuditHistoryView.h"
 #include "ui/MergeStdFrm.h"
 #include "ui/PagePrinting.h"
 #include "ui/VerdictPanel.h"
@@ -122,7 +125,14 @@ QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyy
 
 TInstrExamFrm2::TInstrExamFrm2(Database& db, const DataPaths& paths, Prompter& prompter, const QString& hospital,
                                QWidget* parent)
-    : QDialog(parent), db_(db), paths_(paths), prompter_(prompter), hospital_(hospital), analysis_(paths_, prompter) {
+    : QDialog(parent),
+      db_(db),
+      paths_(paths),
+      prompter_(prompter),
+      hospital_(hospital),
+      clock_(&SystemClock::instance()),
+      reasons_(paths_.changeReasonsFile()),
+      analysis_(paths_, prompter) {
   setWindowTitle(QStringLiteral("器械检查数据分析"));
   shown_.fill(true);
   tabs_ = new QTabWidget;
@@ -132,6 +142,7 @@ TInstrExamFrm2::TInstrExamFrm2(Database& db, const DataPaths& paths, Prompter& p
   tabs_->addTab(buildSampleTab(), QStringLiteral("单样品报告"));
   tabs_->addTab(buildKineticTab(), QStringLiteral("动态曲线"));
   tabs_->addTab(verdicts_ = new VerdictPanel(analysis_, paths_, prompter_), QStringLiteral("有效性"));
+  tabs_->addTab(buildHistoryTab(), QStringLiteral("修改记录"));
   tabs_->addTab(new QWidget, QStringLiteral("返   回"));
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
     if (tab == ReturnTab) {
@@ -446,6 +457,29 @@ QWidget* TInstrExamFrm2::buildKineticTab() {
   return tab;
 }
 
+QWidget* TInstrExamFrm2::buildHistoryTab() {
+  auto* tab = new QWidget;
+  auto* layout = new QVBoxLayout(tab);
+  layout->addWidget(new QLabel(QStringLiteral("本次试验及其样品、试管的修改记录（审计追踪，时间为本机时间）")));
+  history_ = new AuditHistoryView;
+  layout->addWidget(history_);
+  return tab;
+}
+
+ProductChangeContext TInstrExamFrm2::changeContext() { return {db_, prompter_, reasons_, *clock_, loginUser_}; }
+
+void TInstrExamFrm2::showHistory() {
+  std::vector<AuditRecord> records;
+  if (analysis_.hasRun()) {
+    try {
+      records = RunHistory(db_, analysis_.identity());
+    } catch (const SqliteError& e) {
+      prompter_.error(QStringLiteral("修改记录读取失败：") + e.text());
+    }
+  }
+  history_->showRecords(records);
+}
+
 void TInstrExamFrm2::fillFilters() {
   const RunFilterChoices choices = ProductRunFilterChoices(db_);
   const QStringList* lists[] = {&choices.months, &choices.operators, &choices.standardLots, &choices.reagentLots};
@@ -505,7 +539,7 @@ void TInstrExamFrm2::openSelectedRun() {
   const std::optional<LoadedProductRun> loaded = LoadProductRun(db_, paths_, *stored, prompter_);
   if (!loaded) return;
   analysis_.setThresholdPercent(threshold_->value());
-  analysis_.open(loaded->records);
+  analysis_.open(loaded->records, RunIdentityOf(loaded->row));
   // A run stored before keeps the limits its samples were judged against.
   verdicts_->setSampleLimits(LimitsOfStoredRows(StoredResults(db_, analysis_.head()[HeadField::TestDate])));
   meanRegression_->setEnabled(true);
@@ -515,10 +549,10 @@ void TInstrExamFrm2::openSelectedRun() {
 void TInstrExamFrm2::deleteSelectedRun() {
   const int row = runList_->currentRow();
   if (row < 0 || row >= runs_.size()) return;
-  if (!prompter_.question(QStringLiteral("是否真的删除当前记录? "))) return;
-  DeleteProductRun(db_, runs_[row].testId);
+  if (DeleteRun(changeContext(), runs_[row]) == ChangeOutcome::Cancelled) return;
   fillFilters();
   queryRuns();
+  showHistory();
 }
 
 void TInstrExamFrm2::analyseAgain() {
@@ -541,6 +575,7 @@ void TInstrExamFrm2::showAnalysis() {
   drawStandardCurve();
   drawKineticCurves();
   verdicts_->refresh();
+  showHistory();
 }
 
 void TInstrExamFrm2::showHead() {
@@ -617,7 +652,7 @@ void TInstrExamFrm2::chooseItem(int item) {
 }
 
 void TInstrExamFrm2::toggleRow(int row) {
-  if (!analysis_.toggleValid(row)) return;
+  if (ToggleTube(changeContext(), analysis_, row) != ChangeOutcome::Done) return;
   showAnalysis();
 }
 
@@ -695,9 +730,11 @@ void TInstrExamFrm2::chooseSample(int row) {
 void TInstrExamFrm2::storeResults() {
   storeResults_->setEnabled(false);
   if (!analysis_.hasRun()) return;
-  const QString date = analysis_.head()[HeadField::TestDate];
-  const StoreOutcome outcome = StoreJudgedRun(db_, prompter_, date, ReportRows(SampleRows(analysis_.grid()), date),
-                                              verdicts_->verdicts(), verdicts_->sampleLimits());
+  const QString date = analysis_.identity().assayDate;
+  const StoreOutcome outcome =
+      StoreJudgedRun(changeContext(), {analysis_.identity(), ReportRows(SampleRows(analysis_.grid()), date),
+                                       verdicts_->verdicts(), verdicts_->sampleLimits(), ExcludedTubes(analysis_.grid())});
+  showHistory();
   // Nothing stored for want of a reason: the user may give one later.
   storeResults_->setEnabled(outcome == StoreOutcome::NotStored);
 }

@@ -7,9 +7,11 @@
 #include <QList>
 #include <array>
 
+#include "base/ChangeReasons.h"
 #include "base/DataPaths.h"
 #include "db/TestHeadListTable.h"
 #include "product/ProductAnalysis.h"
+#include "product/ProductChangeContext.h"
 #include "product/StandardCurvePicture.h"
 #include "report/PageSource.h"
 #include "report/ProductCurvePicture.h"
@@ -27,12 +29,14 @@ class QTableWidget;
 class QDateTimeEdit;
 
 namespace tubalyx {
+class Clock;
 class Database;
 class Prompter;
 }  // namespace tubalyx
 
 namespace tubalyx::ui {
 
+class AuditHistoryView;
 class VerdictPanel;
 
 class TInstrExamFrm2 : public QDialog {
@@ -42,8 +46,13 @@ class TInstrExamFrm2 : public QDialog {
                  QWidget* parent = nullptr);
   ~TInstrExamFrm2() override;
 
-  enum Tab { CurveTab = 0, ReportTab, SampleTab, KineticTab, VerdictTab, ReturnTab };
+  enum Tab { CurveTab = 0, ReportTab, SampleTab, KineticTab, VerdictTab, HistoryTab, ReturnTab };
   enum Filter { MonthFilter = 0, OperatorFilter, StandardLotFilter, ReagentLotFilter };
+
+  // Who stores, excludes and deletes in this window (the audit trail names them) and the time
+  // their changes are recorded with.
+  void setLoginUser(const QString& user) { loginUser_ = user; }
+  void setClock(const Clock& clock) { clock_ = &clock; }
 
   const ProductAnalysis& analysis() const { return analysis_; }
   QTabWidget* tabs() const { return tabs_; }
@@ -73,6 +82,8 @@ class TInstrExamFrm2 : public QDialog {
   QPushButton* printButton(Print which) const { return print_[size_t(which)]; }
   QSpinBox* scaleBox(Tab tab) const;
   QTableWidget* resultTable() const { return resultTable_; }
+  // The open run's history of changes (tab "修改记录"), oldest first.
+  AuditHistoryView* historyView() const { return history_; }
   // The run-list pop-up's commands on the current row: 0 分析, 1 删除.
   void runCommand(int which);
   bool curveShown(int tube) const { return shown_[size_t(tube - 1)]; }
@@ -87,6 +98,9 @@ class TInstrExamFrm2 : public QDialog {
   QWidget* buildReportTab();
   QWidget* buildSampleTab();
   QWidget* buildKineticTab();
+  QWidget* buildHistoryTab();
+  ProductChangeContext changeContext();
+  void showHistory();
   void fillFilters();
   void queryRuns();
   void openSelectedRun();
@@ -128,6 +142,9 @@ class TInstrExamFrm2 : public QDialog {
   DataPaths paths_;
   Prompter& prompter_;
   QString hospital_;
+  QString loginUser_;
+  const Clock* clock_;
+  ChangeReasons reasons_;
   ProductAnalysis analysis_;
   QList<TestHeadRow> runs_;
   std::array<bool, 128> shown_{};
@@ -167,6 +184,7 @@ class TInstrExamFrm2 : public QDialog {
   std::array<QSpinBox*, 3> printScale_{};  // tabs 试验数据, 分析报告, 动态曲线
   VerdictPanel* verdicts_ = nullptr;
   QLabel* verdictStatus_ = nullptr;
+  AuditHistoryView* history_ = nullptr;
 };
 
 }  // namespace tubalyx::ui

@@ -17,6 +17,9 @@ StoredRunVerdicts Verdicts(const QString& reason = "|r| = 0.9990") {
           {}};
 }
 
+const ProductRunIdentity kRun{"\\Instr\\201705\\2017-05-03_094107.dat", kDate};
+const AuditActor kActor{"TEVO", {}, QDateTime(QDate(2017, 5, 3), QTime(2, 0), Qt::UTC)};
+
 InstruReportRow Sample(const QString& name) {
   InstruReportRow row;
   row.sampleName = name;
@@ -30,7 +33,7 @@ TEST(RunVerdictTable, VerdictsAreStoredOnceWithTheRunsResults) {
   database.start();
   Database& db = database.db();
   // A reason with quotes and SQL in it is stored as typed.
-  ASSERT_TRUE(StoreRunResults(db, kDate, {Sample("样品A")}, Verdicts("'); DROP TABLE RunVerdicts; --")));
+  ASSERT_TRUE(StoreRunResults(db, kRun, {Sample("样品A")}, Verdicts("'); DROP TABLE RunVerdicts; --"), kActor));
   const StoredRunVerdicts stored = StoredVerdicts(db, kDate);
   EXPECT_EQ(stored.criteriaSet, "药典协调标准");
   ASSERT_EQ(stored.rows.size(), 2);
@@ -39,7 +42,7 @@ TEST(RunVerdictTable, VerdictsAreStoredOnceWithTheRunsResults) {
   EXPECT_EQ(StoredResults(db, kDate).size(), 1);
 
   // Stored already: nothing is added to either table.
-  EXPECT_FALSE(StoreRunResults(db, kDate, {Sample("样品B")}, Verdicts()));
+  EXPECT_FALSE(StoreRunResults(db, kRun, {Sample("样品B")}, Verdicts(), kActor));
   EXPECT_EQ(StoredVerdicts(db, kDate).rows.size(), 2);
   EXPECT_EQ(StoredResults(db, kDate).size(), 1);
 }
@@ -51,9 +54,10 @@ TEST(RunVerdictTable, AFailedVerdictWriteLeavesNoResultsEither) {
   Database& db = database.db();
   db.exec("CREATE TRIGGER fail BEFORE INSERT ON RunVerdicts WHEN NEW.Criterion = '标准曲线' "
           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-  EXPECT_THROW(StoreRunResults(db, kDate, {Sample("样品A")}, Verdicts()), SqliteError);
+  EXPECT_THROW(StoreRunResults(db, kRun, {Sample("样品A")}, Verdicts(), kActor), SqliteError);
   EXPECT_TRUE(StoredResults(db, kDate).isEmpty());
   EXPECT_TRUE(StoredVerdicts(db, kDate).rows.isEmpty());
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM AuditTrail").toInt(), 0);
 }
 
 TEST(RunVerdictTable, AnOlderDatabaseGetsTheTableOnce) {
@@ -65,7 +69,7 @@ TEST(RunVerdictTable, AnOlderDatabaseGetsTheTableOnce) {
   }
   ResultsDatabase older(folder.paths());
   EXPECT_TRUE(older.start().upgradeSteps.contains("RunVerdicts: table added"));
-  ASSERT_TRUE(StoreRunResults(older.db(), kDate, {Sample("样品A")}, Verdicts()));
+  ASSERT_TRUE(StoreRunResults(older.db(), kRun, {Sample("样品A")}, Verdicts(), kActor));
   ResultsDatabase again(folder.paths());
   EXPECT_TRUE(again.start().upgradeSteps.isEmpty());
   EXPECT_EQ(StoredVerdicts(again.db(), kDate).rows.size(), 2);
@@ -101,7 +105,7 @@ TEST(RunVerdictTable, AnOlderTableGetsTheStoreReasonAndOlderRowsReadWithoutOne) 
   InstruReportRow sample = Sample("样品A");
   sample.endotoxinLimit = "0.25";
   sample.limitUnit = "EU/mL";
-  ASSERT_TRUE(StoreRunResults(db, kDate, {sample}, failed));
+  ASSERT_TRUE(StoreRunResults(db, kRun, {sample}, failed, kActor));
   EXPECT_EQ(StoredVerdicts(db, kDate).storeReason, "偏差已调查，同意入库");
   const InstruReportRow kept = StoredResults(db, kDate).value(0);
   EXPECT_EQ(kept.endotoxinLimit, "0.25");

@@ -2,6 +2,7 @@
 
 #include "QtPrinters.h"
 #include "TempDataFolder.h"
+#include "base/ChangeReasons.h"
 #include "base/Prompter.h"
 #include "db/ResultsDatabase.h"
 #include "product/VerdictStorage.h"
@@ -34,16 +35,22 @@ QList<InstruReportRow> Rows() {
 
 class VerdictStorageTest : public ::testing::Test {
  protected:
-  VerdictStorageTest() : database(folder.paths()) {
+  VerdictStorageTest()
+      : database(folder.paths()),
+        reasons(folder.paths().changeReasonsFile()),
+        clock(QDateTime(QDate(2017, 5, 3), QTime(2, 0), Qt::UTC)) {
     database.start();
     limits.set({"样品A", "L1", 0.25, LimitUnit::PerMg});
   }
   StoreOutcome store(Verdict overall) {
-    return StoreJudgedRun(database.db(), prompter, kDate, Rows(), Judged(overall), limits);
+    return StoreJudgedRun({database.db(), prompter, reasons, clock, "TEVO"},
+                          {{"\\Instr\\201705\\2017-05-03_094107.dat", kDate}, Rows(), Judged(overall), limits, {}});
   }
   TempDataFolder folder;
   ResultsDatabase database;
   ScriptedPrompter prompter;
+  ChangeReasons reasons;
+  ManualClock clock;
   SampleLimits limits;
 };
 

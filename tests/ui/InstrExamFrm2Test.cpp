@@ -25,17 +25,21 @@
 #include "TempDataFolder.h"
 #include "base/NarrowText.h"
 #include "base/Prompter.h"
+#include "db/AuditActions.h"
 #include "db/InstruReportDataTable.h"
 #include "db/ProductRunList.h"
 #include "db/ResultsDatabase.h"
+#include "db/RunVerdictTable.h"
 #include "log/TextLog.h"
 #include "product/ProductOnset.h"
 #include "product/ProductRunLoad.h"
 #include "report/ProductRunReportPage.h"
+#include "ui/AuditHistoryView.h"
 #include "ui/InstrExamFrm2.h"
 #include "ui/MergeStdFrm.h"
 #include "ui/MessageBoxPrompter.h"
 #include "ui/PagePrinting.h"
+#include "ui/ReasonDialog.h"
 
 using namespace tubalyx;
 namespace G = GridColumn;
@@ -128,10 +132,11 @@ TEST_F(InstrExamFrm2Test, OpenToggleStoreAndDelete) {
   EXPECT_TRUE(prompter.wasTold(kAlreadyStoredMessage));
   EXPECT_EQ(StoredResults(database.db(), "2017-05-03_09:41:07").size(), 5);
 
-  // Delete the older run (answer Yes); its file stays.
+  // Delete the older run (answer Yes, give the reason); its file stays.
   ClickTab(window->tabs(), ui::TInstrExamFrm2::CurveTab);
   ClickCell(window->runList(), 1, 0);
   prompter.answerQuestions({true});
+  prompter.answerReasons({"重复录入"});
   window->runCommand(1);
   EXPECT_EQ(window->runList()->rowCount(), 1);
   EXPECT_EQ(ProductRuns(database.db()).size(), 1);
@@ -303,7 +308,7 @@ TEST_F(InstrExamFrm2Test, FitsTheScreenOnEveryPage) {
   ClickCell(window->runList(), 0, 0);
   const std::pair<W::Tab, const char*> pages[] = {{W::CurveTab, "试验数据"}, {W::ReportTab, "分析报告"},
                                                    {W::SampleTab, "单样品报告"}, {W::KineticTab, "动态曲线"},
-                                                   {W::VerdictTab, "有效性"}};
+                                                   {W::VerdictTab, "有效性"}, {W::HistoryTab, "修改记录"}};
   for (const auto& [tab, name] : pages) {
     ClickTab(window->tabs(), tab);
     ExpectFitsTheScreen(window.get(), name);
@@ -389,6 +394,91 @@ TEST_F(InstrExamFrm2Test, TubesWithLostReadingsAreMarkedInTheGrid) {
   EXPECT_EQ(Text(grid, 14, G::TubeNo), "15");
   EXPECT_EQ(grid->item(14, G::TubeNo)->toolTip(), "");
   EXPECT_FALSE(window->lostReadingsNote()->isVisible());
+}
+
+// Once a run's results are stored, excluding a tube asks why (cancel: the tube stays) and the
+// run's history tab shows the store and the exclusion with who made them.
+TEST_F(InstrExamFrm2Test, StoredRunChangesAskWhyAndShowInTheHistory) {
+  using W = ui::TInstrExamFrm2;
+  window->setLoginUser("TEVO");
+  ClickCell(window->runList(), 0, 0);
+  ClickTab(window->tabs(), W::SampleTab);
+  prompter.answerTexts({"阴性对照复测合格，经主管批准入库"});
+  QTest::mouseClick(window->storeResultsButton(), Qt::LeftButton);
+  ASSERT_EQ(StoredResults(database.db(), "2017-05-03_09:41:07").size(), 5);
+
+  ClickTab(window->tabs(), W::HistoryTab);
+  ui::AuditHistoryView* history = window->historyView();
+  const int column = int(AuditColumnCaptions().indexOf("操作"));
+  const int stored = 5 + int(StoredVerdicts(database.db(), "2017-05-03_09:41:07").rows.size());
+  ASSERT_EQ(history->rowCount(), stored + 1);  // the samples, the verdicts, tube 20 excluded in the plan
+  EXPECT_EQ(Text(history, 0, column), audit::kStoreProductResult);
+  EXPECT_EQ(Text(history, 0, int(AuditColumnCaptions().indexOf("用户"))), "TEVO");
+  EXPECT_EQ(Text(history, 5, column), audit::kStoreVerdict);
+  EXPECT_EQ(Text(history, stored, column), audit::kExcludeTube);
+
+  ClickTab(window->tabs(), W::ReportTab);
+  prompter.clear();
+  prompter.answerReasons({QString(), "复检"});
+  ClickCell(window->grid(), 2, G::Name, true);
+  ASSERT_FALSE(prompter.asked().isEmpty());
+  EXPECT_EQ(prompter.asked().last().kind, "reason");
+  EXPECT_EQ(Text(window->grid(), 2, G::Name), "内毒素标准");
+  ClickCell(window->grid(), 2, G::Name, true);
+  EXPECT_EQ(Text(window->grid(), 2, G::Name), "内毒素标准--无效");
+  ASSERT_EQ(history->rowCount(), stored + 2);
+  EXPECT_EQ(Text(history, stored + 1, column), audit::kExcludeTube);
+  EXPECT_EQ(Text(history, stored + 1, int(AuditColumnCaptions().indexOf("原因"))), "复检");
+
+  // Another run shows its own (empty) history.
+  ClickTab(window->tabs(), W::CurveTab);
+  ClickCell(window->runList(), 1, 0);
+  EXPECT_EQ(history->rowCount(), 0);
+}
+
+// Deleting through the real boxes: Yes, then the reason box; Esc there keeps the run, a reason
+// given deletes it.
+TEST_F(InstrExamFrm2Test, DeletingARunAsksTheReasonInItsBox) {
+  ui::MessageBoxPrompter boxes;
+  ui::TInstrExamFrm2 shown(database.db(), folder.paths(), boxes, "某某医院");
+  boxes.setParent(&shown);
+  shown.setLoginUser("TEVO");
+  shown.show();
+  ClickCell(shown.runList(), 1, 0);
+  QString typed;  // empty: Esc in the reason box
+  int reasonBoxes = 0;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    } else if (auto* reason = qobject_cast<ui::ReasonDialog*>(modal)) {
+      ++reasonBoxes;
+      auto* edit = reason->findChild<QLineEdit*>("reasonEdit");
+      if (typed.isEmpty()) {
+        QTest::keyClick(edit, Qt::Key_Escape);
+      } else {
+        edit->setText(typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+      }
+    }
+  });
+  answer.start(20);
+  shown.runCommand(1);
+  EXPECT_EQ(reasonBoxes, 1);
+  EXPECT_EQ(ProductRuns(database.db()).size(), 2);
+  typed = "重复录入";
+  shown.runCommand(1);
+  answer.stop();
+  EXPECT_EQ(reasonBoxes, 2);
+  ASSERT_EQ(ProductRuns(database.db()).size(), 1);
+  EXPECT_EQ(shown.runList()->rowCount(), 1);
+  const std::vector<AuditRecord> rows = QueryAudit(database.db(), {});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].entry.action, audit::kDeleteRun);
+  EXPECT_EQ(rows[0].entry.reason, "重复录入");
+  EXPECT_EQ(rows[0].entry.user, "TEVO");
 }
 
 TEST_F(InstrExamFrm2Test, ReturnTabCloses) {
