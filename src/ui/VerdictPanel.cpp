@@ -12,7 +12,6 @@
 #include <algorithm>
 
 #include "base/Prompter.h"
-#include "kinetics/NumberText.h"
 #include "product/ProductAnalysis.h"
 #include "product/SampleCompliance.h"
 
@@ -128,8 +127,8 @@ void VerdictPanel::limitEdited(int row, int column) {
   const QString name = limits_->item(row, 0)->text();
   const QString lot = limits_->item(row, 1)->text();
   const QString typed = limits_->item(row, 2)->text().trimmed();
-  const std::optional<double> value = typed.isEmpty() ? std::optional<double>(0) : ParseDecimal(typed);
-  if (!value || *value < 0 || (!typed.isEmpty() && *value == 0)) {
+  const std::optional<double> value = TypedLimitValue(typed);
+  if (!value) {
     prompter_.error("内毒素限值应为正数：" + typed);
     const std::optional<SampleLimit> kept = sampleLimits_.find(name, lot);
     const QSignalBlocker quiet(limits_);
