@@ -3,9 +3,11 @@
 #include <QDir>
 #include <optional>
 
+#include "base/ChangeReasons.h"
+#include "base/DataPaths.h"
 #include "base/Prompter.h"
 #include "clinical/FactorCheck.h"
-#include "clinical/SiteSettingsFile.h"
+#include "clinical/SiteSettingsChange.h"
 #include "kinetics/NumberText.h"
 #include "log/TextLog.h"
 
@@ -74,8 +76,15 @@ QString InstrumentOfLine(const QString& line) {
   return at < 0 ? QString() : line.mid(at + 1);
 }
 
-Calibration::Calibration(SiteSettings& settings, QString settingsPath, Prompter& prompter)
-    : settings_(settings), settingsPath_(std::move(settingsPath)), prompter_(prompter) {}
+Calibration::Calibration(SiteSettings& settings, const DataPaths& paths, Prompter& prompter, Database& db, QString user,
+                         const Clock& clock)
+    : settings_(settings),
+      settingsPath_(paths.settingsFile()),
+      reasonsPath_(paths.changeReasonsFile()),
+      prompter_(prompter),
+      db_(db),
+      user_(std::move(user)),
+      clock_(clock) {}
 
 void Calibration::fillOnOpen(CalibrationPage& page) const {
   page.rows[0].factor = FormatGeneral(NumberOr1(settings_.lines[kGlucanLine]));
@@ -129,7 +138,8 @@ bool Calibration::calibrate(CalibrationPage& page, CalibrationMode mode) {
     }
   }
   if (outOfRange.isEmpty()) {
-    writeLines(changed);
+    // Without a reason nothing is stored and the program goes on, so the user may try again.
+    if (!writeLines(changed)) return false;
   } else {
     // Which factor fell outside, and where it would have gone, so the controls can be checked.
     const QString where = RefusedFactorsText(outOfRange, settingsPath_);
@@ -161,9 +171,19 @@ bool Calibration::serviceEdit(const QString& copyText, const QString& identityTe
   return writeLines(changed);
 }
 
+// False when nothing was stored: no reason given, or the file or its audit rows could not be
+// written (told to the user). Nothing to change is no failure.
 bool Calibration::writeLines(const SiteSettings& changed) {
+  if (changed.lines == settings_.lines) return true;
+  AuditActor actor{user_, {}, clock_.now()};
+  if (SiteSettingsNeedReason(settings_, changed)) {
+    ChangeReasons reasons(reasonsPath_);
+    const std::optional<QString> reason = prompter_.askReason(SiteSettingsChangeText(settings_, changed), reasons);
+    if (!reason) return false;
+    actor.reason = *reason;
+  }
   QString error;
-  if (!WriteSiteSettings(changed, settingsPath_, &error)) {
+  if (!ChangeSiteSettings(db_, actor, settings_, changed, settingsPath_, &error)) {
     prompter_.error(QStringLiteral("参数文件写入失败：") + error);
     return false;
   }

@@ -3,12 +3,17 @@
 // results and a target value per item or per instrument, checked for range and written to the
 // site settings. Three modes: one instrument (a glucan and an endotoxin factor), several
 // instruments not linked (three glucan factors, one per instrument) and two linked instruments
-// (a main and a secondary one).
+// (a main and a secondary one). A factor or identity that changes is stored only with a reason
+// and its audit rows (clinical/SiteSettingsChange.h); the user who calibrates is named in them.
 #include <QString>
 #include <array>
 
+#include "base/Clock.h"
+
 namespace tubalyx {
 
+class Database;
+class DataPaths;
 class Prompter;
 struct SiteSettings;
 
@@ -33,7 +38,8 @@ struct CalibrationPage {
 
 class Calibration {
  public:
-  Calibration(SiteSettings& settings, QString settingsPath, Prompter& prompter);
+  Calibration(SiteSettings& settings, const DataPaths& paths, Prompter& prompter, Database& db, QString user,
+              const Clock& clock = SystemClock::instance());
 
   // Every activation of the window: factor boxes from lines 2 and 3, copy box, identity box.
   void fillOnOpen(CalibrationPage& page) const;
@@ -41,11 +47,12 @@ class Calibration {
   void fillForMode(CalibrationPage& page, CalibrationMode mode) const;
 
   // "确定". After the confirming question the program ends (true), whether or not the factors
-  // were in range and written. A control or target that is not a number stops the calibration
-  // before anything changes (false).
+  // were in range and written. A control or target that is not a number, or a reason asked for
+  // new factors and not given, stops the calibration before anything changes (false).
   bool calibrate(CalibrationPage& page, CalibrationMode mode);
 
-  // "修改BG": the copy box becomes the glucan factor and the identity box the identity string.
+  // "修改BG": the copy box becomes the glucan factor and the identity box the identity string
+  // (with a reason when either changes).
   bool serviceEdit(const QString& copyText, const QString& identityText);
 
  private:
@@ -53,7 +60,11 @@ class Calibration {
 
   SiteSettings& settings_;
   QString settingsPath_;
+  QString reasonsPath_;
   Prompter& prompter_;
+  Database& db_;
+  QString user_;
+  const Clock& clock_;
 };
 
 // Factor part of a factor line ("factor@instrument text") as a number, 1 when missing.

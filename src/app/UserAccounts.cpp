@@ -6,6 +6,8 @@
 #include "db/PasswordHash.h"
 #include "app/LoginThrottle.h"
 #include "app/UserTextRules.h"
+#include "db/AuditActions.h"
+#include "db/AuditTrail.h"
 #include "db/UserTable.h"
 
 namespace tubalyx {
@@ -46,7 +48,24 @@ int AdministratorCount(const QList<UserRow>& rows) {
   return count;
 }
 
+const QString kUserTable = QStringLiteral("UserList");
+
+// That the password of `name` was changed, and by whom (the actor): never the password or its hash.
+AuditEntry PasswordChangeRow(const AuditActor& actor, const QString& name) {
+  return AuditRow(actor, audit::kPasswordChange, kUserTable, name, QStringLiteral("PassWord"), {},
+                  QStringLiteral("已修改"));
+}
+
+// A user as the trail records its creation or deletion: the name and the right, no password.
+QMap<QString, QString> UserFields(const QString& name, bool isAdmin) {
+  return {{QStringLiteral("UserName"), name}, {QStringLiteral("Rights"), RightText(isAdmin)}};
+}
+
 }  // namespace
+
+QString RightText(bool isAdmin) { return isAdmin ? QStringLiteral("有__可开新用户") : QStringLiteral("无"); }
+
+AuditActor UserAccounts::changeActor() const { return {loggedIn_.name, {}, clock_.now()}; }
 
 UserAccounts::UserAccounts(Database& db, const Clock& clock, LogWriter log)
     : db_(db), clock_(clock), log_(std::move(log)) {}
@@ -146,7 +165,12 @@ QString UserAccounts::create(const QString& name, const QString& password, bool 
       if (UserNameKey(existing) == key)
         return "与已有用户“" + existing + "”仅有全角半角或大小写之分，容易混淆，不能建立！";
     }
-    AddUser(db_, cleanName, HashPassword(cleanPassword), isAdmin);
+    const QString hash = HashPassword(cleanPassword);
+    Transaction transaction(db_);
+    AddUser(db_, cleanName, hash, isAdmin);
+    AppendAuditRows(db_, FieldChangeRows(changeActor(), audit::kAddUser, kUserTable, cleanName, {},
+                                         UserFields(cleanName, isAdmin)));
+    transaction.commit();
     log("建立新用户：" + cleanName);
     return {};
   });
@@ -167,8 +191,14 @@ QString UserAccounts::remove(qint64 id) {
   if (QString refusal = removalRefusal(id); !refusal.isEmpty()) return refusal;
   return Guarded([&]() -> QString {
     const QList<UserRow> all = rows();
+    const UserRow* row = FindRow(all, id);
+    const QString name = row->name.trimmed();
+    Transaction transaction(db_);
     DeleteUser(db_, id);
-    log("删除用户：" + FindRow(all, id)->name.trimmed());
+    AppendAuditRows(db_, FieldChangeRows(changeActor(), audit::kDeleteUser, kUserTable, name,
+                                         UserFields(name, row->isAdmin), {}));
+    transaction.commit();
+    log("删除用户：" + name);
     return {};
   });
 }
@@ -180,7 +210,11 @@ QString UserAccounts::modifyPassword(qint64 id, const QString& password) {
     const QList<UserRow> all = rows();
     const UserRow* row = FindRow(all, id);
     if (!row) return "该用户已不存在！";
-    ChangeUserPassword(db_, id, HashPassword(cleanPassword));
+    const QString hash = HashPassword(cleanPassword);
+    Transaction transaction(db_);
+    ChangeUserPassword(db_, id, hash);
+    AppendAuditRows(db_, {PasswordChangeRow(changeActor(), row->name.trimmed())});
+    transaction.commit();
     log("修改用户密码：" + row->name.trimmed());
     return {};
   });
@@ -193,7 +227,11 @@ QString UserAccounts::changeRight(qint64 id, bool isAdmin) {
     if (!row) return "该用户已不存在！";
     if (row->isAdmin == isAdmin) return {};
     if (row->isAdmin && AdministratorCount(all) == 1) return "不能取消最后一个管理员用户的权限！";
+    Transaction transaction(db_);
     ChangeUser(db_, id, std::nullopt, isAdmin);
+    AppendAuditRows(db_, {AuditRow(changeActor(), audit::kUserRights, kUserTable, row->name.trimmed(),
+                                   QStringLiteral("Rights"), RightText(row->isAdmin), RightText(isAdmin))});
+    transaction.commit();
     log("修改用户权限：" + row->name.trimmed() + (isAdmin ? "（有__可开新用户）" : "（无）"));
     return {};
   });
@@ -210,7 +248,11 @@ QString UserAccounts::changeOwnPassword(const QString& oldPassword, const QStrin
     const UserRow* row = FindRow(all, loggedIn_.id);
     if (!row) return "当前登录用户已被删除，密码未修改！";
     if (!PasswordMatches(row->password, oldPassword.trimmed())) return "旧密码错误！";
-    ChangeUserPassword(db_, row->id, HashPassword(fresh));
+    const QString hash = HashPassword(fresh);
+    Transaction transaction(db_);
+    ChangeUserPassword(db_, row->id, hash);
+    AppendAuditRows(db_, {PasswordChangeRow(changeActor(), row->name.trimmed())});
+    transaction.commit();
     log("修改密码！");
     return {};
   });

@@ -2,6 +2,9 @@
 // The users and their rights: the login check (hashed passwords, clear ones from older files
 // upgraded at their first successful login, a wait after repeated failures counted per user in
 // the database), and what administrators and users may change. Passwords are never kept in memory beyond one call.
+// Every change of the user list — a user added or deleted, a right or a password changed — is
+// written to the audit trail in the same transaction, under the logged-in user; a password
+// change is recorded as having happened, never with the password or its hash.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,6 +15,7 @@
 namespace tubalyx {
 
 class Database;
+struct AuditActor;
 struct UserRow;
 
 struct UserEntry {
@@ -25,6 +29,9 @@ struct LoginOutcome {
   UserEntry user;   // accepted: the row's trimmed name and its right
   QString refusal;  // refused: the message to show
 };
+
+// How a right reads in the user window and in the audit trail: "有__可开新用户" or "无".
+QString RightText(bool isAdmin);
 
 class UserAccounts {
  public:
@@ -40,6 +47,10 @@ class UserAccounts {
   // table order: the first row whose password matches wins.
   LoginOutcome login(const QString& pickedName, const QString& typedPassword);
   const UserEntry& loggedIn() const { return loggedIn_; }
+  // The results database the users live in, and who changes what now (for the user window's
+  // own audited changes).
+  Database& database() const { return db_; }
+  AuditActor changeActor() const;
 
   // Administrator page. Each returns the message to show, or an empty text when done. A new
   // name may not look like an existing one (same UserNameKey).

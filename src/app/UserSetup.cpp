@@ -1,8 +1,9 @@
 #include "app/UserSetup.h"
 
-#include "base/SiteSettings.h"
-#include "clinical/SiteSettingsFile.h"
 #include "app/UserTextRules.h"
+#include "base/SiteSettings.h"
+#include "clinical/SiteSettingsChange.h"
+#include "db/AuditTrail.h"
 #include "base/Prompter.h"
 #include "base/RunState.h"
 
@@ -29,7 +30,7 @@ PageChoice UserSetup::choosePage(UserPage wanted) const {
   return {wanted, {}};
 }
 
-QString UserSetup::rightText(bool isAdmin) { return isAdmin ? "有__可开新用户" : "无"; }
+QString UserSetup::rightText(bool isAdmin) { return RightText(isAdmin); }
 
 // Shows a refusal; after a change the list is read again so the grid shows the table as it is.
 bool UserSetup::done(const QString& refusal) {
@@ -84,13 +85,19 @@ bool UserSetup::saveUnitName(const QString& text) {
     prompter_.error(problem);
     return false;
   }
-  const QString previous = settings_.unitName();
-  settings_.unitName() = name;
+  SiteSettings changed = settings_;
+  changed.unitName() = name;
+  if (changed.lines == settings_.lines) return true;
+  // The name heads the printed reports but decides no result: recorded, no reason asked.
+  AuditActor actor = accounts_.changeActor();
+  actor.user = state_.loginUser;
   QString error;
-  if (WriteSiteSettings(settings_, settingsPath_, &error)) return true;
-  settings_.unitName() = previous;  // memory and file keep telling the same name
-  prompter_.error("单位名称保存失败：" + error);
-  return false;
+  if (!ChangeSiteSettings(accounts_.database(), actor, settings_, changed, settingsPath_, &error)) {
+    prompter_.error("单位名称保存失败：" + error);  // memory and file keep telling the same name
+    return false;
+  }
+  settings_ = changed;
+  return true;
 }
 
 }  // namespace tubalyx

@@ -8,7 +8,10 @@
 #include <functional>
 
 #include "base/CappedRead.h"
+#include "base/ChangeReasons.h"
 #include "base/DataPaths.h"
+#include "db/AuditActions.h"
+#include "db/AuditedFileChange.h"
 #include "kinetics/NumberText.h"
 #include "log/TextLog.h"
 
@@ -164,21 +167,77 @@ CriteriaLoad LoadCriteriaSets(const QString& path) {
   return load;
 }
 
+namespace {
+
+// `changed` as the laboratory's set of a file whose set is now `current`: never another set's
+// id, no item, the current name when no name is given.
+RunCriteria AsLaboratorySet(const RunCriteria& changed, const RunCriteria& current) {
+  RunCriteria laboratory = changed;
+  laboratory.id = kLaboratorySetId;
+  laboratory.item = std::nullopt;
+  laboratory.name = changed.name.simplified().isEmpty() ? current.name : changed.name.simplified();
+  laboratory.sampleLimits = {};
+  return laboratory;
+}
+
+// The laboratory set as the file holds it; no value when the file is missing or cannot be read.
+std::optional<RunCriteria> StoredLaboratorySet(const QString& path) {
+  QByteArray content;
+  QString problem;
+  std::vector<RunCriteria> sets;
+  if (!QFileInfo::exists(path) || !ReadCappedFile(path, 64 * 1024, &content, &problem) ||
+      !ParseCriteriaText(QString::fromUtf8(content), sets, &problem))
+    return std::nullopt;
+  return ChosenCriteria(sets, kLaboratorySetId);
+}
+
+}  // namespace
+
+QString LaboratoryCriteriaProblem(const RunCriteria& changed) {
+  std::vector<RunCriteria> sets = DefaultCriteriaSets();
+  RunCriteria* laboratory = SetWithId(sets, kLaboratorySetId);
+  *laboratory = AsLaboratorySet(changed, *laboratory);
+  std::vector<RunCriteria> checked;
+  QString problem;
+  ParseCriteriaText(CriteriaFileText(sets), checked, &problem);
+  return problem;
+}
+
 bool SaveLaboratoryCriteria(const QString& path, const RunCriteria& changed, QString* error) {
   CriteriaLoad load = LoadCriteriaSets(path);
   RunCriteria* laboratory = SetWithId(load.sets, kLaboratorySetId);
-  const QString name = laboratory->name;
-  *laboratory = changed;
-  laboratory->id = kLaboratorySetId;
-  laboratory->item = std::nullopt;
-  laboratory->name = changed.name.simplified().isEmpty() ? name : changed.name.simplified();
-  std::vector<RunCriteria> checked;
-  QString problem;
-  if (!ParseCriteriaText(CriteriaFileText(load.sets), checked, &problem)) {
+  *laboratory = AsLaboratorySet(changed, *laboratory);
+  if (const QString problem = LaboratoryCriteriaProblem(*laboratory); !problem.isEmpty()) {
     if (error) *error = problem;
     return false;
   }
   return SaveCriteriaSets(path, load.sets, error);
+}
+
+QMap<QString, QString> CriteriaFields(const RunCriteria& set) {
+  QMap<QString, QString> fields{{QStringLiteral("name"), set.name}};
+  for (const Field& f : Fields()) fields.insert(QLatin1String(f.key), f.write(set));
+  return fields;
+}
+
+bool ChangeLaboratoryCriteria(Database& db, const AuditActor& actor, const QString& path, const RunCriteria& changed,
+                              QString* error) {
+  if (const QString problem = LaboratoryCriteriaProblem(changed); !problem.isEmpty()) {
+    if (error) *error = problem;
+    return false;
+  }
+  const std::optional<RunCriteria> stored = StoredLaboratorySet(path);
+  const RunCriteria after = AsLaboratorySet(changed, stored.value_or(DefaultLaboratoryCriteria()));
+  const std::vector<AuditEntry> rows =
+      FieldChangeRows(actor, audit::kCriteriaSet, QFileInfo(path).fileName(), QStringLiteral("判定标准 ") + after.id,
+                      stored ? CriteriaFields(*stored) : QMap<QString, QString>(), CriteriaFields(after));
+  if (rows.empty()) return true;
+  if (!IsUsableReason(actor.reason)) {
+    if (error) *error = QStringLiteral("修改判定标准须说明原因，未保存");
+    return false;
+  }
+  return CommitFileChange(db, rows, path, [&](QString* why) { return SaveLaboratoryCriteria(path, after, why); },
+                          error);
 }
 
 }  // namespace tubalyx

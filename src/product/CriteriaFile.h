@@ -6,9 +6,12 @@
 // read and checked but never change them, and an edited value is reported. A damaged file is
 // left as it is for the administrator to look at: the defaults are used, the reason goes to
 // the error log and to the caller.
+#include <QMap>
 #include <QString>
 #include <vector>
 
+#include "db/AuditTrail.h"
+#include "db/Sqlite.h"
 #include "product/RunCriteria.h"
 
 namespace tubalyx {
@@ -28,8 +31,21 @@ struct CriteriaLoad {
 CriteriaLoad LoadCriteriaSets(const QString& path);
 // Rewrites the file whole (temporary file and rename). False with *error on failure.
 bool SaveCriteriaSets(const QString& path, const std::vector<RunCriteria>& sets, QString* error = nullptr);
-// The administrator's change: only the laboratory set's limits are taken from `changed`.
+// The file change of the administrator's change: only the laboratory set's limits are taken
+// from `changed`. The program changes the set through ChangeLaboratoryCriteria, which records it.
 bool SaveLaboratoryCriteria(const QString& path, const RunCriteria& changed, QString* error = nullptr);
+// Why `changed` cannot be the laboratory set ("第5行：max_cv_percent 的值 “0” 无效"); empty when it can.
+QString LaboratoryCriteriaProblem(const RunCriteria& changed);
+
+// A set's fields as the audit trail names them: "name" and the keys of the file.
+QMap<QString, QString> CriteriaFields(const RunCriteria& set);
+
+// The administrator's change of the laboratory set with one audit row per changed field (a
+// file missing or damaged until now: every field, as the set's creation), rows and file all or
+// nothing. Needs a reason in `actor`; a change that changes nothing writes nothing and is no
+// failure. False with *error when nothing was saved.
+bool ChangeLaboratoryCriteria(Database& db, const AuditActor& actor, const QString& path, const RunCriteria& changed,
+                              QString* error = nullptr);
 
 // The texts of the file, exposed for its round trip.
 QString CriteriaFileText(const std::vector<RunCriteria>& sets);

@@ -45,4 +45,12 @@ void SampleLimits::set(const SampleLimit& limit) {
 
 QString LimitValueText(double value) { return FormatGeneral(value); }
 
+std::optional<double> TypedLimitValue(const QString& typed) {
+  const QString text = typed.trimmed();
+  if (text.isEmpty()) return 0.0;
+  const std::optional<double> value = ParseDecimal(text);
+  if (!value || *value <= 0) return std::nullopt;
+  return value;
+}
+
 }  // namespace tubalyx

@@ -41,5 +41,8 @@ class SampleLimits {
 
 // The value as stored and shown: general notation, no locale.
 QString LimitValueText(double value);
+// A limit as typed for a sample: a positive number gives it, an empty text takes it away (0);
+// anything else (not a number, zero, negative) is no limit at all: no value.
+std::optional<double> TypedLimitValue(const QString& typed);
 
 }  // namespace tubalyx

@@ -27,7 +27,7 @@
 #include <QVBoxLayout>
 
 #include "clinical/FactorCheck.h"
-#include "clinical/SiteSettingsFile.h"
+#include "clinical/SiteSettingsChange.h"
 #include "app/Version.h"
 #include "base/Prompter.h"
 #include "base/RunState.h"
@@ -150,9 +150,12 @@ TubeTableHooks TCliniExamFrm1::tableHooks() {
   hooks.log = [this](const QString& text) { log(text); };
   hooks.savePickLists = [this] { savePickLists(); };
   hooks.storeBatchPrefix = [this](const QString& prefix) {
-    settings_.lines[4] = prefix;
+    SiteSettings changed = settings_;
+    changed.lines[4] = prefix;
     QString error;
-    if (!WriteSiteSettings(settings_, paths_.settingsFile(), &error)) AppendErrorLine(error);
+    if (!ChangeSiteSettings(db_, {state_.loginUser, {}, clock_.now()}, settings_, changed, paths_.settingsFile(), &error))
+      AppendErrorLine(error);
+    settings_ = changed;  // remembered for this run even when the file could not keep it
   };
   hooks.readingCount = [this](int well) { return run_.readingCount(well); };
   return hooks;

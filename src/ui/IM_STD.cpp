@@ -55,7 +55,7 @@ TIM_STD::TIM_STD(Database& db, const DataPaths& paths, RunState& state, SiteSett
       state_(state),
       paths_(paths),
       import_(std::make_unique<CurveImport>(db, paths, prompter, clock)),
-      calibration_(std::make_unique<Calibration>(settings, paths.settingsFile(), prompter)),
+      calibration_(std::make_unique<Calibration>(settings, paths, prompter, db, state.loginUser, clock)),
       scanMode_(state.scanImportMode) {
   setWindowTitle("导入标准曲线");
   setFixedSize(kWidth, kHeight);

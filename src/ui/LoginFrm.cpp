@@ -199,7 +199,8 @@ void TLoginFrm::openWorkWindow(WorkWindow which) {
     case WorkWindow::ProductAnalysis: {
       TInstrExamFrm2 window(startup_.database->db(), paths_, prompter_, startup_.settings.unitName(), this);
       window.setLoginUser(state_.loginUser);
-      window.verdictPanel()->allowChoice(state_.loginIsAdmin ? &startup_.settings : nullptr, state_.loginUser);
+      window.verdictPanel()->allowChoice(state_.loginIsAdmin ? &startup_.settings : nullptr, state_.loginUser,
+                                         &startup_.database->db());
       window.exec();
       break;
     }

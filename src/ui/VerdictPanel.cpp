@@ -10,38 +10,14 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 #include "base/Prompter.h"
-#include "base/SiteSettings.h"
-#include "clinical/SiteSettingsFile.h"
-#include "kinetics/NumberText.h"
-#include "log/OperationLog.h"
-#include "log/TextLog.h"
-#include "product/CriteriaFile.h"
 #include "product/ProductAnalysis.h"
 #include "product/SampleCompliance.h"
 
 namespace tubalyx::ui {
 
 namespace {
-
-// The set named in the site settings file.
-QString ChosenSetId(const DataPaths& paths) {
-  SiteSettings settings;
-  ReadSiteSettings(settings, paths.settingsFile());
-  return settings.criteriaSetId();
-}
-
-// Names `id` in the program's site settings and rewrites their file, so a later write of the
-// settings keeps the choice. False with *error (and the settings unchanged) on failure.
-bool ChooseCriteriaSet(SiteSettings& settings, const QString& path, const QString& id, QString* error) {
-  SiteSettings changed = settings;
-  changed.criteriaSetId() = id;
-  if (!WriteSiteSettings(changed, path, error)) return false;
-  settings = changed;
-  return true;
-}
 
 QColor VerdictColour(Verdict verdict) {
   switch (verdict) {
@@ -52,46 +28,13 @@ QColor VerdictColour(Verdict verdict) {
   return QColor(160, 100, 0);
 }
 
-// The laboratory limits an administrator edits, in the order of the editor's boxes.
-struct LabField {
-  const char* caption;
-  double RunCriteria::*real;
-  int RunCriteria::*whole;
-};
-const LabField kLabFields[] = {
-    {"|r| ≥", &RunCriteria::minAbsR, nullptr},
-    {"浓度数 ≥", nullptr, &RunCriteria::minLevels},
-    {"平行管 ≥", nullptr, &RunCriteria::minReplicates},
-    {"验证平行管 ≥", nullptr, &RunCriteria::validationReplicates},
-    {"回收率 % ≥", &RunCriteria::recoveryLow, nullptr},
-    {"回收率 % ≤", &RunCriteria::recoveryHigh, nullptr},
-    {"CV % ≤", &RunCriteria::maxCvPercent, nullptr},
-};
-
-QString LabFieldText(const RunCriteria& set, const LabField& f) {
-  return f.real ? FormatGeneral(set.*f.real) : QString::number(set.*f.whole);
-}
-
-// "修改实验室判定标准：|r| ≥ 0.98 → 0.99；CV % ≤ 10 → 7.5" (empty when nothing changed).
-QString LaboratoryChangeText(const RunCriteria& before, const RunCriteria& after) {
-  QStringList changes;
-  for (const LabField& f : kLabFields)
-    if (LabFieldText(before, f) != LabFieldText(after, f))
-      changes << QString::fromUtf8(f.caption) + " " + LabFieldText(before, f) + " → " + LabFieldText(after, f);
-  return changes.isEmpty() ? QString() : "修改实验室判定标准：" + changes.join("；");
-}
-
 }  // namespace
 
 VerdictPanel::VerdictPanel(const ProductAnalysis& analysis, const DataPaths& paths, Prompter& prompter, QWidget* parent)
-    : QWidget(parent),
-      analysis_(analysis),
-      paths_(paths),
-      prompter_(prompter),
-      choice_(LoadCriteriaChoice(paths_, ChosenSetId(paths_))) {
+    : QWidget(parent), analysis_(analysis), prompter_(prompter), criteria_(paths, prompter) {
   sets_ = new QComboBox;
-  for (const RunCriteria& set : choice_.sets) sets_->addItem(set.name, set.id);
-  sets_->setCurrentIndex(std::max(0, sets_->findData(choice_.chosenId)));
+  for (const RunCriteria& set : criteria_.choice().sets) sets_->addItem(set.name, set.id);
+  sets_->setCurrentIndex(std::max(0, sets_->findData(criteria_.choice().chosenId)));
   sets_->setEnabled(false);
   connect(sets_, &QComboBox::activated, this, &VerdictPanel::chooseSet);
   applied_ = new QLabel;
@@ -184,8 +127,8 @@ void VerdictPanel::limitEdited(int row, int column) {
   const QString name = limits_->item(row, 0)->text();
   const QString lot = limits_->item(row, 1)->text();
   const QString typed = limits_->item(row, 2)->text().trimmed();
-  const std::optional<double> value = typed.isEmpty() ? std::optional<double>(0) : ParseDecimal(typed);
-  if (!value || *value < 0 || (!typed.isEmpty() && *value == 0)) {
+  const std::optional<double> value = TypedLimitValue(typed);
+  if (!value) {
     prompter_.error("内毒素限值应为正数：" + typed);
     const std::optional<SampleLimit> kept = sampleLimits_.find(name, lot);
     const QSignalBlocker quiet(limits_);
@@ -211,8 +154,9 @@ QWidget* VerdictPanel::buildLaboratoryEditor() {
   auto* row = new QHBoxLayout(labEditor_);
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(new QLabel(QStringLiteral("实验室标准:")));
+  const QStringList captions = LaboratoryFieldCaptions();
   for (size_t i = 0; i < labBoxes_.size(); ++i) {
-    row->addWidget(new QLabel(QString::fromUtf8(kLabFields[i].caption)));
+    row->addWidget(new QLabel(captions.value(int(i))));
     labBoxes_[i] = new QLineEdit;
     labBoxes_[i]->setMaximumWidth(60);
     row->addWidget(labBoxes_[i]);
@@ -225,53 +169,29 @@ QWidget* VerdictPanel::buildLaboratoryEditor() {
   return labEditor_;
 }
 
-void VerdictPanel::allowChoice(SiteSettings* settings, const QString& administrator) {
-  settings_ = settings;
-  administrator_ = administrator;
-  sets_->setEnabled(settings != nullptr);
+void VerdictPanel::allowChoice(SiteSettings* settings, const QString& administrator, Database* db) {
+  criteria_.allowChanges(settings, db, administrator);
+  sets_->setEnabled(criteria_.mayChange());
   showLaboratorySet();
 }
 
 // Only an administrator with the laboratory set in force sees its limits to edit.
 void VerdictPanel::showLaboratorySet() {
-  const RunCriteria lab = ChosenCriteria(choice_.sets, kLaboratorySetId);
-  for (size_t i = 0; i < labBoxes_.size(); ++i) {
-    const LabField& f = kLabFields[i];
-    labBoxes_[i]->setText(LabFieldText(lab, f));
-  }
-  labEditor_->setVisible(settings_ && choice_.chosenId == kLaboratorySetId);
+  const QStringList texts = LaboratoryFieldTexts(ChosenCriteria(criteria_.choice().sets, kLaboratorySetId));
+  for (size_t i = 0; i < labBoxes_.size(); ++i) labBoxes_[i]->setText(texts.value(int(i)));
+  labEditor_->setVisible(criteria_.mayEditLaboratory());
 }
 
 void VerdictPanel::saveLaboratorySet() {
-  RunCriteria lab = ChosenCriteria(choice_.sets, kLaboratorySetId);
-  for (size_t i = 0; i < labBoxes_.size(); ++i) {
-    const LabField& f = kLabFields[i];
-    const std::optional<double> v = ParseDecimal(labBoxes_[i]->text());
-    if (!v) {
-      prompter_.error("实验室标准 “" + QString::fromUtf8(f.caption) + "” 不是数字：" + labBoxes_[i]->text());
-      return;
-    }
-    if (f.real)
-      lab.*f.real = *v;
-    else
-      lab.*f.whole = std::floor(*v) == *v && std::fabs(*v) <= 1e6 ? int(*v) : -1;  // -1 is refused on saving
-  }
-  QString error;
-  if (!SaveLaboratoryCriteria(CriteriaFilePath(paths_), lab, &error)) {
-    prompter_.error("实验室标准无法保存：" + error);
-    return;
-  }
-  const RunCriteria before = ChosenCriteria(choice_.sets, kLaboratorySetId);
-  choice_ = LoadCriteriaChoice(paths_, choice_.chosenId);
-  if (const QString change = LaboratoryChangeText(before, ChosenCriteria(choice_.sets, kLaboratorySetId));
-      !change.isEmpty())
-    AddLogEntry(administrator_, change);
+  QStringList typed;
+  for (const QLineEdit* box : labBoxes_) typed << box->text();
+  if (!criteria_.saveLaboratory(typed)) return;
   showLaboratorySet();
   refresh();
 }
 
 RunCriteria VerdictPanel::criteria() const {
-  RunCriteria criteria = CriteriaForItem(choice_.chosen(), analysis_.analysedItem());
+  RunCriteria criteria = CriteriaForItem(criteria_.choice().chosen(), analysis_.analysedItem());
   criteria.sampleLimits = sampleLimits_;
   return criteria;
 }
@@ -279,17 +199,14 @@ RunCriteria VerdictPanel::criteria() const {
 RunVerdicts VerdictPanel::verdicts() const { return JudgeRun(analysis_, criteria()); }
 
 void VerdictPanel::refresh() {
-  if (!choice_.problem.isEmpty() && !problemTold_) {
-    problemTold_ = true;
-    prompter_.warning(choice_.problem);
-  }
+  if (const QString problem = criteria_.takeProblem(); !problem.isEmpty()) prompter_.warning(problem);
   showLimits();
   showVerdicts();
 }
 
 void VerdictPanel::showVerdicts() {
   const RunVerdicts v = verdicts();
-  applied_->setText(v.criteriaName == choice_.chosen().name ? QString() : "本项目适用：" + v.criteriaName);
+  applied_->setText(v.criteriaName == criteria_.choice().chosen().name ? QString() : "本项目适用：" + v.criteriaName);
   overall_->setText(analysis_.hasRun() ? "总体结论：" + VerdictText(v.overall) + "（" + v.overallReason + "）" : QString());
   QPalette palette = overall_->palette();
   palette.setColor(QPalette::WindowText, VerdictColour(v.overall));
@@ -308,17 +225,10 @@ void VerdictPanel::showVerdicts() {
 }
 
 void VerdictPanel::chooseSet(int index) {
-  const QString id = sets_->itemData(index).toString();
-  QString error;
-  if (!settings_ || !ChooseCriteriaSet(*settings_, paths_.settingsFile(), id, &error)) {
-    AppendErrorLine("VerdictPanel: " + error);
-    prompter_.error("判定标准无法保存：" + error);
-    sets_->setCurrentIndex(std::max(0, sets_->findData(choice_.chosenId)));
+  if (!criteria_.choose(sets_->itemData(index).toString())) {
+    sets_->setCurrentIndex(std::max(0, sets_->findData(criteria_.choice().chosenId)));
     return;
   }
-  if (id != choice_.chosenId)
-    AddLogEntry(administrator_, "选择判定标准：" + choice_.chosen().name + " → " + ChosenCriteria(choice_.sets, id).name);
-  choice_.chosenId = id;
   showLaboratorySet();
   refresh();
 }

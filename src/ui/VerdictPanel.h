@@ -2,12 +2,13 @@
 // The "有效性" panel of the product analysis window: the verdicts of the open run under the
 // criteria set in force, with the endotoxin limit the user gives per sample (for its maximum
 // valid dilution and its compliance). The verdicts are worked out again from the analysis at
-// every refresh; the panel keeps only what the user typed and the criteria read from their files.
+// every refresh; the panel keeps only what the user typed. The criteria in force and an
+// administrator's changes to them are app/SiteCriteria's.
 #include <QWidget>
 #include <array>
 
+#include "app/SiteCriteria.h"
 #include "base/DataPaths.h"
-#include "product/CriteriaChoice.h"
 #include "product/JudgeRun.h"
 #include "product/SampleLimit.h"
 
@@ -18,6 +19,7 @@ class QPushButton;
 class QTableWidget;
 
 namespace tubalyx {
+class Database;
 class Prompter;
 struct SiteSettings;
 class ProductAnalysis;
@@ -36,9 +38,10 @@ class VerdictPanel : public QWidget {
   void setSampleLimits(const SampleLimits& limits);
   const SampleLimits& sampleLimits() const { return sampleLimits_; }
   // Only an administrator may choose another criteria set or change the laboratory's set:
-  // the program's site settings are given for an administrator, nullptr otherwise. Every
-  // change is written to the operation log under `administrator`.
-  void allowChoice(SiteSettings* settings, const QString& administrator = {});
+  // the program's site settings and the results database (which records every change with its
+  // reason) are given for an administrator, nullptr otherwise. Every change is also written to
+  // the operation log under `administrator`.
+  void allowChoice(SiteSettings* settings, const QString& administrator = {}, Database* db = nullptr);
   RunVerdicts verdicts() const;
   RunCriteria criteria() const;
 
@@ -70,12 +73,8 @@ class VerdictPanel : public QWidget {
   void saveLaboratorySet();
 
   const ProductAnalysis& analysis_;
-  DataPaths paths_;
   Prompter& prompter_;
-  CriteriaChoice choice_;
-  bool problemTold_ = false;
-  SiteSettings* settings_ = nullptr;
-  QString administrator_;
+  SiteCriteria criteria_;
 
   QComboBox* sets_ = nullptr;
   QLabel* applied_ = nullptr;

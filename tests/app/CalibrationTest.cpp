@@ -3,9 +3,11 @@
 #include <QDir>
 
 #include "QtPrinters.h"
+#include "StoredAuditRows.h"
 #include "TempDataFolder.h"
 #include "app/Calibration.h"
 #include "base/NarrowText.h"
+#include "db/ResultsDatabase.h"
 #include "log/TextLog.h"
 #include "clinical/SiteSettingsFile.h"
 #include "base/Prompter.h"
@@ -21,6 +23,7 @@ class CalibrationTest : public ::testing::Test {
     settings.lines = {"医院", "1", "1.1", "RVD-32-0001联", "", "0.9@RVD-0001主机", "1.05@RVD-0002副机", ""};
     EXPECT_TRUE(WriteSiteSettings(settings, path()));
     prompter.answerQuestions({true});
+    prompter.answerReasons({"质控校准"});
   }
   QString path() const { return folder.paths().settingsFile(); }
   ~CalibrationTest() override { ConfigureTextLogs("DataBaseFiles"); }
@@ -34,10 +37,15 @@ class CalibrationTest : public ::testing::Test {
     row.target = target;
   }
 
+  Database& db() { return database.db(); }
+
   TempDataFolder folder;
+  ResultsDatabase database{folder.paths()};
+  const bool started = (database.start(), true);  // before the calibration below takes its connection
   SiteSettings settings;
   ScriptedPrompter prompter;
-  Calibration calibration{settings, path(), prompter};
+  ManualClock clock{QDateTime(QDate(2026, 12, 13), QTime(10, 5))};
+  Calibration calibration{settings, folder.paths(), prompter, database.db(), "校准员", clock};
   CalibrationPage page;
 };
 
@@ -49,10 +57,46 @@ TEST_F(CalibrationTest, SingleInstrumentWorkedSetStoresTheNewGlucanFactor) {
 
   EXPECT_TRUE(calibration.calibrate(page, CalibrationMode::Single));
   EXPECT_EQ(page.rows[0].factor, "1.2");
-  EXPECT_EQ(prompter.texts(), QStringList({"确认对仪器进行校准？", "未校准脂多糖项目！", "程序将关闭，请重新运行本程序！"}));
+  EXPECT_EQ(prompter.texts(), QStringList({"确认对仪器进行校准？", "未校准脂多糖项目！", "第2行 真菌校准系数：1 → 1.2",
+                                           "程序将关闭，请重新运行本程序！"}));
   EXPECT_EQ(onDisk().lines[1], "1.2");
   EXPECT_EQ(onDisk().lines[2], "1.1");  // kept
   EXPECT_EQ(settings.lines[1], "1.2");
+  EXPECT_EQ(StoredAuditRows(db()),
+            QStringList({"修改校准系数 | HospitalName.txt | 仪器 RVD-32-0001联 | 第2行 真菌校准系数 | 1 | 1.2 | 质控校准"}));
+  const AuditEntry row = QueryAudit(db(), {}).at(0).entry;
+  EXPECT_EQ(row.user, "校准员");
+  EXPECT_EQ(row.at, clock.now().toUTC());
+}
+
+// No reason, no new factor: the file, the trail and the program go on as before, so the user may
+// calibrate again.
+TEST_F(CalibrationTest, CancellingTheReasonStoresNothingAndKeepsTheProgramRunning) {
+  calibration.fillOnOpen(page);
+  enter(page.rows[0], {"90", "100", "110", "95", "105"}, "120");
+  prompter.clear();
+  ScriptedPrompter cancelling;
+  cancelling.answerQuestions({true});
+  Calibration cancelled{settings, folder.paths(), cancelling, db(), "校准员", clock};
+
+  EXPECT_FALSE(cancelled.calibrate(page, CalibrationMode::Single));
+  EXPECT_FALSE(cancelling.wasTold("程序将关闭，请重新运行本程序！"));
+  EXPECT_EQ(onDisk().lines, settings.lines);
+  EXPECT_EQ(settings.lines[1], "1");
+  EXPECT_TRUE(StoredAuditRows(db()).isEmpty());
+}
+
+TEST_F(CalibrationTest, AFactorWhoseAuditRowCannotBeWrittenIsNotStored) {
+  calibration.fillOnOpen(page);
+  enter(page.rows[0], {"90", "100", "110", "95", "105"}, "120");
+  BreakAuditTrail(db());
+
+  EXPECT_FALSE(calibration.calibrate(page, CalibrationMode::Single));
+  ASSERT_FALSE(prompter.asked().isEmpty());
+  EXPECT_EQ(prompter.asked().last().kind, "error");
+  EXPECT_TRUE(prompter.asked().last().text.contains("审计追踪无法写入")) << prompter.asked().last().text.toStdString();
+  EXPECT_EQ(onDisk().lines[1], "1");
+  EXPECT_EQ(settings.lines[1], "1");
 }
 
 TEST_F(CalibrationTest, AFactorOutOfRangeStoresNothingButStillEndsTheProgram) {
@@ -68,6 +112,7 @@ TEST_F(CalibrationTest, AFactorOutOfRangeStoresNothingButStillEndsTheProgram) {
   EXPECT_EQ(onDisk().lines[1], "1");
   EXPECT_EQ(settings.lines[1], "1");
   EXPECT_TRUE(NarrowText::readLines(folder.paths().errorLog()).join("").contains("第2行：5"));
+  EXPECT_TRUE(StoredAuditRows(db()).isEmpty());
 }
 
 TEST_F(CalibrationTest, NotANumberOrNoStopsBeforeAnythingChanges) {
@@ -95,10 +140,17 @@ TEST_F(CalibrationTest, SeveralInstrumentsCalibrateOnlyRowsWithAnInstrument) {
   enter(page.rows[2], {"90", "100", "110", "95", "105"}, "120");  // no instrument: not calibrated
 
   EXPECT_TRUE(calibration.calibrate(page, CalibrationMode::MultiInstrument));
-  EXPECT_EQ(prompter.texts(), QStringList({"确认对仪器进行校准？", "校准:RVD-0001主机", "程序将关闭，请重新运行本程序！"}));
+  EXPECT_EQ(prompter.texts(),
+            QStringList({"确认对仪器进行校准？", "校准:RVD-0001主机",
+                         "第6行 仪器1校准系数：0.9@RVD-0001主机 → 1.08@RVD-0001主机；第8行 仪器3校准系数： → 1@",
+                         "程序将关闭，请重新运行本程序！"}));
   EXPECT_EQ(onDisk().lines[5], "1.08@RVD-0001主机");
   EXPECT_EQ(onDisk().lines[6], "1.05@RVD-0002副机");
   EXPECT_EQ(onDisk().lines[7], "1@");
+  EXPECT_EQ(StoredAuditRows(db()),
+            QStringList({"修改校准系数 | HospitalName.txt | 仪器 RVD-0001主机 | 第6行 仪器1校准系数 | 0.9@RVD-0001主机 | "
+                         "1.08@RVD-0001主机 | 质控校准",
+                         "修改校准系数 | HospitalName.txt | 仪器 （未命名） | 第8行 仪器3校准系数 |  | 1@ | 质控校准"}));
 }
 
 TEST_F(CalibrationTest, LinkedPairWritesMainAndSecondaryWithoutDoublingTheRole) {
@@ -111,12 +163,16 @@ TEST_F(CalibrationTest, LinkedPairWritesMainAndSecondaryWithoutDoublingTheRole) 
   EXPECT_TRUE(calibration.calibrate(page, CalibrationMode::LinkedPair));
   EXPECT_EQ(onDisk().lines[5], "0.9@RVD-0001主机");
   EXPECT_EQ(onDisk().lines[6], "0.84@RVD-0002副机");
+  EXPECT_EQ(StoredAuditRows(db()),
+            QStringList({"修改校准系数 | HospitalName.txt | 仪器 RVD-0002副机 | 第7行 仪器2校准系数 | 1.05@RVD-0002副机 | "
+                         "0.84@RVD-0002副机 | 质控校准"}));
 }
 
 TEST_F(CalibrationTest, ServiceEditStoresGlucanFactorAndIdentity) {
   EXPECT_TRUE(calibration.serviceEdit(" 1.3 ", " RVD-64-0002 "));
   EXPECT_EQ(onDisk().lines[1], "1.3");
   EXPECT_EQ(onDisk().lines[3], "RVD-64-0002");
+  EXPECT_EQ(StoredAuditRows(db()).size(), 2);
 }
 
 // "修改BG" stores only a factor a calibration could give: anything else is named with its line
@@ -133,6 +189,7 @@ TEST_F(CalibrationTest, ServiceEditRefusesAFactorOutsideTheRange) {
     EXPECT_EQ(onDisk().lines[1], "1");
     EXPECT_EQ(onDisk().lines[3], "RVD-32-0001联");
   }
+  EXPECT_TRUE(StoredAuditRows(db()).isEmpty());
   EXPECT_TRUE(NarrowText::readLines(folder.paths().errorLog()).join("").contains("第2行：9.05"));
 }
 

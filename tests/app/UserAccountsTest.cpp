@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "StoredAuditRows.h"
 #include "UserFixture.h"
 #include "db/PasswordHash.h"
 
@@ -223,4 +224,62 @@ TEST_F(UserAccountsTest, ALookAlikeNameNeverReachesTheOtherUsersAccount) {
   ASSERT_TRUE(other.accepted);
   EXPECT_EQ(other.user.name, "ＴＥＶＯ");
   EXPECT_FALSE(other.user.isAdmin);
+}
+
+// Each change of the user list leaves its rows under the user who made it; a password change says
+// whose password changed, never the password or its hash.
+TEST_F(UserAccountsTest, EveryChangeOfTheUserListIsRecordedWithoutAnyPassword) {
+  ASSERT_TRUE(accounts.login("TEVO", defaultPassword).accepted);
+  struct Step {
+    const char* name;
+    std::function<QString()> action;
+    QStringList rows;
+  };
+  const qint64 nurseId = [&] {
+    EXPECT_EQ(accounts.create("nurse", "secret1", false), "");
+    return accounts.users().last().id;
+  }();
+  const Step steps[] = {
+      {"right given", [&] { return accounts.changeRight(nurseId, true); },
+       {"修改权限 | UserList | nurse | Rights | 无 | 有__可开新用户 | "}},
+      {"right unchanged: no row", [&] { return accounts.changeRight(nurseId, true); }, {}},
+      {"password set by the administrator", [&] { return accounts.modifyPassword(nurseId, "secret2"); },
+       {"修改密码 | UserList | nurse | PassWord |  | 已修改 | "}},
+      {"deleted", [&] { return accounts.remove(nurseId); },
+       {"删除用户 | UserList | nurse | Rights | 有__可开新用户 |  | ", "删除用户 | UserList | nurse | UserName | nurse |  | "}},
+      {"own password", [&] { return accounts.changeOwnPassword(defaultPassword, "secret3", "secret3"); },
+       {"修改密码 | UserList | TEVO | PassWord |  | 已修改 | "}},
+  };
+  EXPECT_EQ(StoredAuditRows(db()), QStringList({"新增用户 | UserList | nurse | Rights |  | 无 | ",
+                                                "新增用户 | UserList | nurse | UserName |  | nurse | "}));
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const int before = StoredAuditRows(db()).size();
+    EXPECT_EQ(step.action(), "");
+    EXPECT_EQ(StoredAuditRows(db()).mid(before), step.rows);
+  }
+  for (const AuditRecord& r : QueryAudit(db(), {})) {
+    EXPECT_EQ(r.entry.user, "TEVO");
+    EXPECT_EQ(r.entry.at, clock.now().toUTC());
+  }
+  const QString everything = StoredAuditRows(db()).join("\n");
+  for (const QString secret : {"secret1", "secret2", "secret3", "$argon2"}) EXPECT_FALSE(everything.contains(secret));
+}
+
+TEST_F(UserAccountsTest, AChangeWhoseAuditRowCannotBeWrittenLeavesTheUserListAsItWas) {
+  ASSERT_TRUE(accounts.login("TEVO", defaultPassword).accepted);
+  ASSERT_EQ(accounts.create("nurse", "pw", false), "");
+  const QList<UserRow> before = LoadUsers(db());
+  BreakAuditTrail(db());
+  const qint64 nurse = before.last().id;
+  for (const QString& refusal : {accounts.create("doctor", "pw", false), accounts.changeRight(nurse, true),
+                                 accounts.modifyPassword(nurse, "other"), accounts.remove(nurse)})
+    EXPECT_TRUE(refusal.startsWith("用户数据读写失败：")) << refusal.toStdString();
+  const QList<UserRow> after = LoadUsers(db());
+  ASSERT_EQ(after.size(), before.size());
+  for (int i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].name, before[i].name);
+    EXPECT_EQ(after[i].password, before[i].password);
+    EXPECT_EQ(after[i].isAdmin, before[i].isAdmin);
+  }
 }

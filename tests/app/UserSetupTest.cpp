@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "StoredAuditRows.h"
 #include "UserFixture.h"
 #include "base/SiteSettings.h"
 #include "clinical/SiteSettingsFile.h"
@@ -75,6 +76,9 @@ TEST_F(UserSetupTest, TheUnitNameIsSavedTrimmedOrRefusedWhenTheFileCouldNotHoldI
   ASSERT_TRUE(ReadSiteSettings(reread, folder.paths().settingsFile()));
   EXPECT_EQ(reread.unitName(), "市第一人民医院 检验科");
   EXPECT_EQ(setup.unitName(), "市第一人民医院 检验科");
+  EXPECT_EQ(StoredAuditRows(db()),
+            QStringList({"修改系统设置 | HospitalName.txt | HospitalName.txt | 第1行 单位名称 |  | 市第一人民医院 检验科 | "}));
+  EXPECT_EQ(QueryAudit(db(), {}).at(0).entry.user, "TEVO");
 
   EXPECT_FALSE(setup.saveUnitName("two\nlines"));
   EXPECT_FALSE(setup.saveUnitName("\U0001F3E5"));

@@ -4,7 +4,9 @@
 
 #include "LogCapture.h"
 #include "QtPrinters.h"
+#include "StoredAuditRows.h"
 #include "TempDataFolder.h"
+#include "db/ResultsDatabase.h"
 #include "product/CriteriaChoice.h"
 #include "product/CriteriaFile.h"
 
@@ -129,6 +131,64 @@ TEST(CriteriaChoice, TheSetNamedInTheSiteSettingsOrTheDefault) {
   EXPECT_EQ(LoadCriteriaChoice(folder.paths(), kOlderTextSetId).chosen().recoveryHigh, 150);
   EXPECT_EQ(LoadCriteriaChoice(folder.paths(), "").chosen().id, kHarmonisedSetId);
   EXPECT_EQ(LoadCriteriaChoice(folder.paths(), "no such set").chosenId, kHarmonisedSetId);
+}
+
+}  // namespace
+
+namespace {
+
+AuditActor Administrator(const QString& reason) {
+  return {"管理员", reason, QDateTime(QDate(2026, 12, 13), QTime(9, 0)), "lab-pc"};
+}
+
+// The laboratory's set changes only together with one row per changed limit; a file that held
+// no readable set until now records the set's creation, every field with its new value.
+TEST(CriteriaFile, ALaboratoryChangeIsRecordedFieldByFieldWithItsReason) {
+  LogCapture log;
+  ResultsDatabase results(log.folder().paths());
+  results.start();
+  const QString path = CriteriaFilePath(log.folder().paths());
+  RunCriteria lab = LoadCriteriaSets(path).sets[2];
+  lab.minAbsR = 0.99;
+  lab.maxCvPercent = 7.5;
+  ASSERT_TRUE(ChangeLaboratoryCriteria(results.db(), Administrator("方法验证"), path, lab));
+  EXPECT_EQ(StoredAuditRows(results.db()),
+            QStringList({"修改判定标准 | RunCriteria.txt | 判定标准 laboratory | max_cv_percent | 10 | 7.5 | 方法验证",
+                         "修改判定标准 | RunCriteria.txt | 判定标准 laboratory | min_abs_r | 0.98 | 0.99 | 方法验证"}));
+  EXPECT_EQ(LoadCriteriaSets(path).sets[2].maxCvPercent, 7.5);
+
+  // Saving the same limits again changes nothing and records nothing, reason or not.
+  EXPECT_TRUE(ChangeLaboratoryCriteria(results.db(), Administrator(""), path, lab));
+  EXPECT_EQ(StoredAuditRows(results.db()).size(), 2);
+
+  WriteText(path, "[laboratory]\nmin_abs_r=9\n");  // damaged: the defaults were in use
+  lab.maxCvPercent = 8;
+  ASSERT_TRUE(ChangeLaboratoryCriteria(results.db(), Administrator("文件损坏后重建"), path, lab));
+  const QStringList rows = StoredAuditRows(results.db()).mid(2);
+  EXPECT_EQ(rows.size(), CriteriaFields(lab).size());
+  EXPECT_TRUE(rows.contains("修改判定标准 | RunCriteria.txt | 判定标准 laboratory | max_cv_percent |  | 8 | 文件损坏后重建"));
+}
+
+TEST(CriteriaFile, ALaboratoryChangeWithoutReasonOrWithoutItsRowsLeavesTheFileAlone) {
+  LogCapture log;
+  ResultsDatabase results(log.folder().paths());
+  results.start();
+  const QString path = CriteriaFilePath(log.folder().paths());
+  RunCriteria lab = LoadCriteriaSets(path).sets[2];
+  const QByteArray saved = ReadText(path);
+  lab.maxCvPercent = 5;
+  QString error;
+  EXPECT_FALSE(ChangeLaboratoryCriteria(results.db(), Administrator(" "), path, lab, &error));
+  EXPECT_TRUE(error.contains("须说明原因")) << error.toStdString();
+
+  BreakAuditTrail(results.db());
+  EXPECT_FALSE(ChangeLaboratoryCriteria(results.db(), Administrator("方法验证"), path, lab, &error));
+  EXPECT_TRUE(error.contains("审计追踪无法写入")) << error.toStdString();
+
+  lab.maxCvPercent = 0;  // out of range: refused before anything is asked or written
+  EXPECT_FALSE(ChangeLaboratoryCriteria(results.db(), Administrator("方法验证"), path, lab, &error));
+  EXPECT_TRUE(error.contains("max_cv_percent")) << error.toStdString();
+  EXPECT_EQ(ReadText(path), saved);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "CurveFixture.h"
 #include "base/RunState.h"
 #include "clinical/SiteSettingsFile.h"
+#include "db/AuditQuery.h"
 #include "ui/IM_STD.h"
 
 using namespace tubalyx;
@@ -101,6 +102,7 @@ TEST_F(IM_STDTest, ServiceCodeOpensTheCalibrationWhoseFactorIsWrittenToTheSettin
   for (int i = 0; i < 5; ++i) window->controlBox(0, i)->setText(controls[i]);
   window->targetBox(0)->setText("120");
   prompter.answerQuestions({true});
+  prompter.answerReasons({"质控校准"});
 
   window->calibrate();
   EXPECT_TRUE(window->restartRequired());
@@ -108,6 +110,7 @@ TEST_F(IM_STDTest, ServiceCodeOpensTheCalibrationWhoseFactorIsWrittenToTheSettin
   SiteSettings onDisk;
   ASSERT_TRUE(ReadSiteSettings(onDisk, folder.paths().settingsFile()));
   EXPECT_EQ(onDisk.lines[1], "1.2");
+  EXPECT_EQ(QueryAudit(db(), {}).size(), 1u);
 }
 
 }  // namespace

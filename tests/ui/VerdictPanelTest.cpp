@@ -14,6 +14,7 @@
 
 #include "AnalysisFixture.h"
 #include "QtPrinters.h"
+#include "StoredAuditRows.h"
 #include "TempDataFolder.h"
 #include "base/Prompter.h"
 #include "base/SiteSettings.h"
@@ -194,8 +195,9 @@ TEST_F(VerdictPanelTest, AnAdministratorChoosesAndEditsTheLaboratorySet) {
 
   SiteSettings settings;
   settings.unitName() = "某某医院";
-  panel.allowChoice(&settings, "管理员");
+  panel.allowChoice(&settings, "管理员", &database.db());
   ASSERT_TRUE(panel.setChoice()->isEnabled());
+  prompter.answerReasons({"比对", "采用实验室标准", "方法验证"});
   EXPECT_FALSE(panel.laboratoryEditor()->isVisible());
   QTest::keyClick(panel.setChoice(), Qt::Key_Down);
   QTest::keyClick(panel.setChoice(), Qt::Key_Down);
@@ -211,6 +213,16 @@ TEST_F(VerdictPanelTest, AnAdministratorChoosesAndEditsTheLaboratorySet) {
   ASSERT_EQ(cvRow.size(), 1);
   EXPECT_EQ(panel.table()->item(cvRow[0]->row(), 3)->text(), "不符合");
 
+  EXPECT_EQ(prompter.texts(), QStringList({"选择判定标准：药典协调标准 → 协调标准加严回收率（50–150 %）",
+                                           "选择判定标准：协调标准加严回收率（50–150 %） → 实验室标准",
+                                           "修改实验室判定标准：CV % ≤ 10 → 1"}));
+  EXPECT_EQ(StoredAuditRows(database.db()),
+            QStringList({"修改系统设置 | HospitalName.txt | HospitalName.txt | 第9行 判定标准 |  | older | 比对",
+                         "修改系统设置 | HospitalName.txt | HospitalName.txt | 第9行 判定标准 | older | laboratory | "
+                         "采用实验室标准",
+                         "修改判定标准 | RunCriteria.txt | 判定标准 laboratory | max_cv_percent | 10 | 1 | 方法验证"}));
+
+  prompter.clear();
   cv->selectAll();
   QTest::keyClicks(cv, "0");  // out of range: refused, nothing changes
   QTest::mouseClick(panel.laboratorySaveButton(), Qt::LeftButton);
@@ -228,6 +240,26 @@ TEST_F(VerdictPanelTest, AnAdministratorChoosesAndEditsTheLaboratorySet) {
   ReadSiteSettings(reread, folder.paths().settingsFile());
   EXPECT_EQ(reread.unitName(), "某某医院");
   EXPECT_EQ(reread.criteriaSetId(), kLaboratorySetId);
+}
+
+}  // namespace
+
+namespace {
+
+// Cancelling the reason box leaves the set in force, the choice shown and the file as they were.
+TEST_F(VerdictPanelTest, CancellingTheReasonKeepsTheSetInForce) {
+  ui::VerdictPanel panel(bare, folder.paths(), prompter);
+  panel.show();
+  SiteSettings settings;
+  panel.allowChoice(&settings, "管理员", &database.db());
+  prompter.answerReasons({QString()});
+  QTest::keyClick(panel.setChoice(), Qt::Key_Down);
+  EXPECT_EQ(panel.setChoice()->currentData().toString(), kHarmonisedSetId);
+  EXPECT_EQ(panel.criteria().id, kHarmonisedSetId);
+  EXPECT_TRUE(settings.criteriaSetId().isEmpty());
+  EXPECT_EQ(prompter.asked().size(), 1);
+  EXPECT_EQ(prompter.asked()[0].kind, "reason");
+  EXPECT_TRUE(StoredAuditRows(database.db()).isEmpty());
 }
 
 }  // namespace
