@@ -1,7 +1,8 @@
 #pragma once
 // The site settings (the lines of HospitalName.txt) held in memory for the whole run:
 // unit name, result factors, instrument identity, last batch code. Reading and writing the
-// file is app/SiteSettingsFile.h; the numerics only read the factors from here.
+// file is clinical/SiteSettingsFile.h, and every change goes through clinical/SiteSettingsChange.h
+// (which writes its audit rows); the numerics only read the factors from here.
 #include <QString>
 #include <array>
 
