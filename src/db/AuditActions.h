@@ -23,6 +23,7 @@ inline const QString kImportCurve = QStringLiteral("导入曲线");
 inline const QString kDeleteCurve = QStringLiteral("删除曲线");
 inline const QString kMergeCurves = QStringLiteral("合并曲线");
 inline const QString kEncryptCurve = QStringLiteral("加密曲线");
+inline const QString kStoreCurve = QStringLiteral("存储曲线");
 inline const QString kCalibrationFactor = QStringLiteral("修改校准系数");
 inline const QString kCriteriaSet = QStringLiteral("修改判定标准");
 inline const QString kSiteSetting = QStringLiteral("修改系统设置");
@@ -37,7 +38,7 @@ inline const QString kPasswordChange = QStringLiteral("修改密码");
 inline QStringList AllActions() {
   return {kStoreResult,   kEditRecord,    kDeleteResult,  kRecalculate,  kArchive,          kStoreProductResult,
           kExcludeTube,   kRestoreTube,   kDeleteRun,     kStoreVerdict, kImportCurve,      kDeleteCurve,
-          kMergeCurves,   kEncryptCurve,  kCalibrationFactor, kCriteriaSet, kSiteSetting,   kQcPoint,
+          kMergeCurves,   kEncryptCurve,  kStoreCurve, kCalibrationFactor, kCriteriaSet, kSiteSetting,   kQcPoint,
           kAddUser,       kDeleteUser,    kUserRights,    kPasswordChange};
 }
 

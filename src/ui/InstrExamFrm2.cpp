@@ -26,6 +26,7 @@
 
 #include "app/PrintScales.h"
 #include "base/Prompter.h"
+#include "db/AuditedFileChange.h"
 #include "db/InstruReportDataTable.h"
 #include "db/ProductRunList.h"
 #include "product/CurveEncryption.h"
@@ -621,10 +622,15 @@ void TInstrExamFrm2::toggleRow(int row) {
   showAnalysis();
 }
 
+FileAudit TInstrExamFrm2::curveFileAudit() const {
+  return {db_, curveFileUser_, SystemClock::instance(), paths_.changeReasonsFile()};
+}
+
 void TInstrExamFrm2::storeCurve() {
   if (!analysis_.canStoreCurve()) return;
   const ProductHead& head = analysis_.head();
-  StoreCurveFile(prompter_, paths_.standardFolder(), head[HeadField::ReagentLot], head[HeadField::StandardLot],
+  StoreCurveFile(prompter_, curveFileAudit(), paths_.standardFolder(), head[HeadField::ReagentLot],
+                 head[HeadField::StandardLot],
                  analysis_.curveFileHead(), *analysis_.curve(), analysis_.curvePoints());
 }
 
@@ -639,11 +645,11 @@ void TInstrExamFrm2::loadCurve() {
 void TInstrExamFrm2::encryptCurves() {
   const QString path =
       prompter_.openFile(QStringLiteral("加密"), paths_.standardFolder(), QStringLiteral("标准曲线 (*.std)"));
-  if (!path.isEmpty()) EncryptCurveFolder(path, prompter_, QDate::currentDate());
+  if (!path.isEmpty()) EncryptCurveFolder(path, prompter_, curveFileAudit(), QDate::currentDate());
 }
 
 void TInstrExamFrm2::openMerge() {
-  TMergeStdFrm window(paths_, prompter_, this);
+  TMergeStdFrm window(paths_, prompter_, curveFileAudit(), this);
   window.exec();
 }
 

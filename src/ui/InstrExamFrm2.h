@@ -28,6 +28,7 @@ class QDateTimeEdit;
 
 namespace tubalyx {
 class Database;
+struct FileAudit;
 class Prompter;
 }  // namespace tubalyx
 
@@ -62,6 +63,8 @@ class TInstrExamFrm2 : public QDialog {
   QPushButton* loadCurveButton() const { return loadCurve_; }
   QPushButton* mergeButton() const { return merge_; }
   QPushButton* encryptButton() const { return encrypt_; }
+  // The user the audit trail names for the curve files this window writes (存储, 加密, 合成).
+  void setCurveFileUser(const QString& user) { curveFileUser_ = user; }
   QLineEdit* equationBox() const { return equation_; }
   QLineEdit* headBox(int field) const { return head_[size_t(field)]; }
   QComboBox* meanRegressionBox() const { return meanRegression_; }
@@ -104,6 +107,7 @@ class TInstrExamFrm2 : public QDialog {
   void storeCurve();
   void loadCurve();
   void encryptCurves();
+  FileAudit curveFileAudit() const;
   void openMerge();
   void prepareSampleForm();
   void forgetSampleForm();
@@ -125,6 +129,7 @@ class TInstrExamFrm2 : public QDialog {
   PageSource standardSheetPages() const;
 
   Database& db_;
+  QString curveFileUser_;
   DataPaths paths_;
   Prompter& prompter_;
   QString hospital_;

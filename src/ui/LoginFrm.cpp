@@ -198,6 +198,7 @@ void TLoginFrm::openWorkWindow(WorkWindow which) {
     }
     case WorkWindow::ProductAnalysis: {
       TInstrExamFrm2 window(startup_.database->db(), paths_, prompter_, startup_.settings.unitName(), this);
+      window.setCurveFileUser(state_.loginUser);
       window.verdictPanel()->allowChoice(state_.loginIsAdmin ? &startup_.settings : nullptr, state_.loginUser);
       window.exec();
       break;
@@ -276,7 +277,7 @@ void TLoginFrm::openCurveImport() {
 }
 
 bool TLoginFrm::importWaitingCurves() {
-  CurveImport import(startup_.database->db(), paths_, prompter_);
+  CurveImport import(startup_.database->db(), paths_, prompter_, CurveImport::startupImportUser());
   if (!import.importAtStartup(paths_.curveDropFolder())) return false;
   close();
   return true;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <cmath>
 
+#include "AuditTrailRows.h"
 #include "QtPrinters.h"
 #include "PontiusData.h"
 #include "TempDataFolder.h"
@@ -25,13 +26,14 @@ QStringList CurveLines(const QString& lot, const std::vector<std::pair<QString, 
 
 class CurveMergeTest : public ::testing::Test {
  protected:
-  CurveMergeTest() : merge(prompter) {}
+  CurveMergeTest() : merge(prompter, data.audit()) {}
   QString write(const QString& name, const QStringList& lines) {
     const QString path = folder.file(name);
     NarrowText::writeLines(path, lines);
     return path;
   }
-  TempDataFolder folder;
+  AuditedDataFolder data;
+  TempDataFolder& folder = data.folder;
   ScriptedPrompter prompter;
   CurveMerge merge;
 };
@@ -118,7 +120,7 @@ TEST_F(CurveMergeTest, RefusalsAndDegenerateInput) {
   merge.merge({0, 1});
   EXPECT_TRUE(merge.result());
   // Two curves at the same two levels give no parabola.
-  CurveMerge two(prompter);
+  CurveMerge two(prompter, data.audit());
   two.addCurveFile(write("p.std", CurveLines("L", {{"0.5", "1200"}, {"5", "600"}})));
   two.addCurveFile(write("q.std", CurveLines("L", {{"0.5", "1100"}, {"5", "650"}})));
   two.choose();
@@ -179,7 +181,7 @@ TEST_F(CurveMergeTest, AtMostTenCurves) {
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(merge.addCurveFile(path));
   EXPECT_FALSE(merge.loadCurve(folder.root()));
   EXPECT_TRUE(prompter.wasTold(kTooManyCurvesMessage));
-  CurveMerge other(prompter);
+  CurveMerge other(prompter, data.audit());
   EXPECT_FALSE(other.loadCurve(folder.root()));  // dialog cancelled
   EXPECT_TRUE(prompter.wasTold(kCannotOpenMessage));
 }

@@ -21,14 +21,17 @@
 
 #include "QtPrinters.h"
 #include "AnalysisFixture.h"
+#include "AuditTrailRows.h"
 #include "ScreenFit.h"
 #include "TempDataFolder.h"
 #include "base/NarrowText.h"
 #include "base/Prompter.h"
+#include "db/AuditActions.h"
 #include "db/InstruReportDataTable.h"
 #include "db/ProductRunList.h"
 #include "db/ResultsDatabase.h"
 #include "log/TextLog.h"
+#include "product/CurveAuditText.h"
 #include "product/ProductOnset.h"
 #include "product/ProductRunLoad.h"
 #include "report/ProductRunReportPage.h"
@@ -397,7 +400,8 @@ TEST_F(InstrExamFrm2Test, ReturnTabCloses) {
 }
 
 TEST(TMergeStdFrm, MergeTwoCurvesThroughTheButtons) {
-  TempDataFolder folder;
+  AuditedDataFolder data;
+  TempDataFolder& folder = data.folder;
   folder.paths().createFolders();
   ScriptedPrompter prompter;
   auto write = [&](const QString& name, const QString& shift) {
@@ -411,7 +415,7 @@ TEST(TMergeStdFrm, MergeTwoCurvesThroughTheButtons) {
     NarrowText::writeLines(path, lines);
     return path;
   };
-  ui::TMergeStdFrm window(folder.paths(), prompter);
+  ui::TMergeStdFrm window(folder.paths(), prompter, data.audit());
   window.show();
   prompter.answerFiles({write("a.std", "0"), write("b.std", "0")});
   QTest::mouseClick(window.loadButton(), Qt::LeftButton);
@@ -434,6 +438,7 @@ TEST(TMergeStdFrm, MergeTwoCurvesThroughTheButtons) {
   prompter.answerFiles({folder.paths().standardFolder() + "/merged"});
   QTest::mouseClick(window.saveButton(), Qt::LeftButton);
   EXPECT_EQ(NarrowText::readLines(folder.paths().standardFolder() + "/merged.std").value(16), "TTR_P");
+  ExpectTrail(data.db(), {{audit::kMergeCurves, kCurveFileAuditTable, "merged.std", "", "", "合成自 a.std, b.std", ""}});
   EXPECT_TRUE(window.loadButton()->isEnabled());
   EXPECT_FALSE(window.check(0)->isChecked());
 }
