@@ -10,6 +10,8 @@
 #include "base/NarrowText.h"
 #include "base/Prompter.h"
 #include "curves/CurveMerge.h"
+#include "db/AuditActions.h"
+#include "product/CurveAuditText.h"
 #include "kinetics/NumberText.h"
 
 using namespace tubalyx;
@@ -83,6 +85,62 @@ TEST_F(CurveMergeTest, TwoCurvesAtTheSameLevelsAverageTheirLevelMeans) {
   // The merged file is refused by the merge itself.
   EXPECT_FALSE(merge.addCurveFile(folder.file("abc.std.std")));
   EXPECT_TRUE(prompter.wasTold(kMergedRefusedMessage));
+}
+
+// A saved merge names its source files in the audit trail. A file of the chosen name is another
+// curve: it is replaced only after Yes and a reason, and never without its audit row.
+TEST_F(CurveMergeTest, SavingRecordsTheMergeAndReplacesAFileOnlyWithAReason) {
+  const std::vector<std::pair<QString, QString>> points = {{"0.005", "3200"}, {"0.05", "1700"}, {"0.5", "950"}, {"5", "600"}};
+  ASSERT_TRUE(merge.addCurveFile(write("a.std", CurveLines("L1", points))));
+  ASSERT_TRUE(merge.addCurveFile(write("b.std", CurveLines("L2", points))));
+  const QString target = folder.file("m.std");
+  const QStringList older = CurveLines("OLD", points);
+  NarrowText::writeLines(target, older);
+  const QString newPart = "合成自 a.std, b.std：a=";
+  struct Attempt {
+    const char* what;
+    std::function<void()> answer;
+    bool replaced;
+    std::vector<ExpectedAuditRow> added;
+  };
+  const Attempt attempts[] = {
+      {"not replaced", [&] { prompter.answerQuestions({false}); }, false, {}},
+      {"reason cancelled", [&] { prompter.answerQuestions({true}); prompter.answerReasons({QString()}); }, false, {}},
+      {"trail not writable",
+       [&] {
+         prompter.answerQuestions({true});
+         prompter.answerReasons({"复检"});
+         data.db().exec(
+             "CREATE TEMP TRIGGER FailAudit BEFORE INSERT ON AuditTrail BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+       },
+       false, {}},
+      {"replaced with a reason",
+       [&] {
+         data.db().exec("DROP TRIGGER FailAudit");
+         prompter.answerQuestions({true});
+         prompter.answerReasons({"复检"});
+       },
+       true, {{audit::kMergeCurves, kCurveFileAuditTable, "m.std", "", "试剂批号 OLD", newPart, "复检"}}},
+  };
+  std::vector<ExpectedAuditRow> trail;
+  for (const Attempt& attempt : attempts) {
+    SCOPED_TRACE(attempt.what);
+    merge.choose();
+    merge.merge({0, 1});
+    attempt.answer();
+    prompter.answerFiles({folder.file("m")});
+    EXPECT_EQ(merge.save(folder.root()), attempt.replaced);
+    EXPECT_EQ(NarrowText::readLines(target).value(2), attempt.replaced ? "L1" : "OLD");
+    trail.insert(trail.end(), attempt.added.begin(), attempt.added.end());
+    ExpectTrail(data.db(), trail);
+  }
+  // A new name is written at once, its row carrying no reason.
+  merge.choose();
+  merge.merge({1, 0});
+  prompter.answerFiles({folder.file("n")});
+  EXPECT_TRUE(merge.save(folder.root()));
+  trail.push_back({audit::kMergeCurves, kCurveFileAuditTable, "n.std", "", "", "合成自 b.std, a.std", ""});
+  ExpectTrail(data.db(), trail);
 }
 
 // A level of three tubes contributes its mean; equal concentrations across curves merge, and
