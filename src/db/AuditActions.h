@@ -29,6 +29,8 @@ inline const QString kCriteriaSet = QStringLiteral("修改判定标准");
 inline const QString kSiteSetting = QStringLiteral("修改系统设置");
 // Quality control
 inline const QString kQcPoint = QStringLiteral("质控点");
+// The start-up check of the trail and the operation log
+inline const QString kIntegrityBreak = QStringLiteral("完整性检查未通过");
 // Users
 inline const QString kAddUser = QStringLiteral("新增用户");
 inline const QString kDeleteUser = QStringLiteral("删除用户");
@@ -39,7 +41,7 @@ inline QStringList AllActions() {
   return {kStoreResult,   kEditRecord,    kDeleteResult,  kRecalculate,  kArchive,          kStoreProductResult,
           kExcludeTube,   kRestoreTube,   kDeleteRun,     kStoreVerdict, kImportCurve,      kDeleteCurve,
           kMergeCurves,   kEncryptCurve,  kStoreCurve, kCalibrationFactor, kCriteriaSet, kSiteSetting,   kQcPoint,
-          kAddUser,       kDeleteUser,    kUserRights,    kPasswordChange};
+          kAddUser,       kDeleteUser,    kUserRights,    kPasswordChange, kIntegrityBreak};
 }
 
 }  // namespace tubalyx::audit

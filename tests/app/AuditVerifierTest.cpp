@@ -9,6 +9,8 @@
 #include "app/Startup.h"
 #include "base/NarrowText.h"
 #include "base/Prompter.h"
+#include "db/AuditActions.h"
+#include "db/AuditQuery.h"
 #include "db/AuditTrail.h"
 #include "db/LogHeadTable.h"
 #include "db/ResultsDatabase.h"
@@ -222,6 +224,18 @@ TEST_F(TamperTest, EveryWayOfTamperingIsNamedByTheVerifierAndToldAtStart) {
       told = told || (asked.kind == "warning" && asked.text.contains(c.named));
     EXPECT_TRUE(told) << prompter.texts().join("\n").toStdString();
     EXPECT_TRUE(ReadAll(folder.paths().errorLog()).contains(c.named));
+
+    // A cut or swapped file is linked again at start, so later starts find the heads agreeing:
+    // the break stays as a row of the trail itself.
+    ScriptedPrompter again;
+    {
+      const StartupOutcome startup = RunStartup(folder.paths(), again);
+      ASSERT_TRUE(startup.ok);
+      bool recorded = false;
+      for (const AuditRecord& record : QueryAudit(startup.database->db(), {}))
+        recorded = recorded || (record.entry.action == audit::kIntegrityBreak && record.entry.newValue.contains(c.named));
+      EXPECT_TRUE(recorded);
+    }
   }
 }
 
