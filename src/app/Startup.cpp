@@ -9,6 +9,8 @@
 #include "base/Prompter.h"
 #include "clinical/FactorCheck.h"
 #include "clinical/UnstoredRecords.h"
+#include "db/AuditActions.h"
+#include "db/AuditTrail.h"
 #include "db/ResultsDatabase.h"
 #include "db/Sqlite.h"
 #include "log/OperationLog.h"
@@ -85,14 +87,33 @@ bool openResults(const DataPaths& paths, StartupOutcome& out, Prompter& prompter
   return true;
 }
 
+// Once the heads are linked again, each file records the other's present head, so the next start
+// would find the chains whole: the break is kept as a row of the trail itself, where no later
+// start loses it (error.txt is a plain file anyone can edit).
+void RecordBreaksInTrail(Database& results, const QStringList& broken) {
+  std::vector<AuditEntry> rows;
+  const AuditActor actor{QStringLiteral("启动检查"), {}, QDateTime::currentDateTime()};
+  for (const QString& line : broken)
+    rows.push_back(AuditRow(actor, audit::kIntegrityBreak, QStringLiteral("AuditTrail"), QStringLiteral("完整性检查"),
+                            {}, {}, line));
+  try {
+    Transaction transaction(results);
+    AppendAuditRows(results, rows);
+    transaction.commit();
+  } catch (const SqliteError& e) {
+    AppendErrorLine("完整性检查结果未能记入审计追踪：" + e.text());
+  }
+}
+
 // A broken chain is told and written down; the program goes on.
-void CheckAndLinkChains(OperationLog& log, Database& results, Prompter& prompter) {
+void CheckAndLinkChains(OperationLog& log, Database& results, Prompter& prompter, bool readOnly) {
   const QStringList broken = CheckChains(log, results);
   for (const QString& line : broken) AppendErrorLine("完整性检查：" + line);
   if (!broken.isEmpty())
     prompter.warning("审计追踪或操作日志的完整性检查未通过：\n" + broken.join("\n") +
                      "\n\n记录可能已在本程序之外被修改、删除或换成较早的副本。请通知管理员；程序将继续运行。");
   LinkChainHeads(log, results);
+  if (!broken.isEmpty() && !readOnly) RecordBreaksInTrail(results, broken);
 }
 
 // The folders every run writes into; those that are not usable folders after the attempt to
@@ -145,7 +166,7 @@ StartupOutcome RunStartup(const DataPaths& paths, Prompter& prompter) {
   if (!enterDataFolder(paths, prompter) || !holdDataFolder(paths, out, prompter) || !openLogs(paths, out, prompter) ||
       !openResults(paths, out, prompter))
     return out;
-  CheckAndLinkChains(*out.log, out.database->db(), prompter);
+  CheckAndLinkChains(*out.log, out.database->db(), prompter, out.readOnly);
   ReadSettingsFiles(paths, out, prompter);
   TellRefusedFactors(out.settings, paths.settingsFile(), prompter, kFactorsHoldBackResults);
   TellStartupDone(paths, prompter);

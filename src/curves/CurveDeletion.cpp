@@ -1,5 +1,8 @@
 #include "curves/CurveDeletion.h"
 
+#include "curves/ClinicalCurveAudit.h"
+#include "db/CliniExamStdTable.h"
+
 namespace tubalyx {
 
 namespace {
@@ -17,20 +20,24 @@ bool SameItemAndMonth(const CliniExamStdRow& row, const CliniExamStdRow& current
 
 }  // namespace
 
-QList<qint64> CurvesDeletedWith(const CliniExamStdRow& current, const QList<CliniExamStdRow>& rows) {
+QList<CliniExamStdRow> CurveRowsDeletedWith(const CliniExamStdRow& current, const QList<CliniExamStdRow>& rows) {
   const bool byKitLot = current.kitLot.size() >= kKitLotMinLength;
-  QList<qint64> ids;
+  QList<CliniExamStdRow> deleted;
   for (const CliniExamStdRow& row : rows)
-    if (byKitLot ? SameKitLot(row, current) : SameItemAndMonth(row, current)) ids << row.stdId;
+    if (byKitLot ? SameKitLot(row, current) : SameItemAndMonth(row, current)) deleted << row;
+  return deleted;
+}
+
+QList<qint64> CurvesDeletedWith(const CliniExamStdRow& current, const QList<CliniExamStdRow>& rows) {
+  QList<qint64> ids;
+  for (const CliniExamStdRow& row : CurveRowsDeletedWith(current, rows)) ids << row.stdId;
   return ids;
 }
 
-int DeleteCurves(Database& db, const QList<qint64>& stdIds) {
-  Transaction transaction(db);
-  int removed = 0;
-  for (qint64 id : stdIds) removed += db.run(QStringLiteral("delete from CliniExamStd where Std_ID = ?"), {id});
-  transaction.commit();
-  return removed;
+int DeleteCurves(Database& db, const QList<CliniExamStdRow>& curves, const AuditActor& actor) {
+  QList<qint64> ids;
+  for (const CliniExamStdRow& row : curves) ids << row.stdId;
+  return DeleteCliniExamStd(db, ids, CurveDeletionRows(actor, curves));
 }
 
 }  // namespace tubalyx

@@ -6,8 +6,10 @@
 #include <QMap>
 #include <QSet>
 
+#include "base/ChangeReasons.h"
 #include "base/Prompter.h"
 #include "curves/ClearFolder.h"
+#include "curves/ClinicalCurveAudit.h"
 #include "curves/ClinicalCurveFile.h"
 #include "curves/CurveDeletion.h"
 #include "curves/ScannedCode.h"
@@ -92,6 +94,7 @@ struct CurveImport::SetWalk {
   bool damageSpoilsAll = false;
   QList<CliniExamStdRow> known;                  // stored curves and those staged so far
   QMap<QString, QList<CliniExamStdRow>> staged;  // per lot, stored together at the walk's end
+  QMap<QString, QStringList> sources;             // per lot, the file name of each staged row
   QMap<QString, int> counters;
   QList<File> files;
 
@@ -114,10 +117,21 @@ struct CurveImport::SetWalk {
     for (const QString& lot : lots) rows += staged.value(lot);
     return rows;
   }
+  QStringList sourcesOf(const QStringList& lots) const {
+    QStringList names;
+    for (const QString& lot : lots) names += sources.value(lot);
+    return names;
+  }
 };
 
-CurveImport::CurveImport(Database& db, DataPaths paths, Prompter& prompter, const Clock& clock)
-    : db_(db), paths_(std::move(paths)), prompter_(prompter), clock_(clock) {}
+CurveImport::CurveImport(Database& db, DataPaths paths, Prompter& prompter, QString user, const Clock& clock)
+    : db_(db), paths_(std::move(paths)), prompter_(prompter), user_(std::move(user)), clock_(clock) {}
+
+QString CurveImport::startupImportUser() {
+  QString account = qEnvironmentVariable("USER");
+  if (account.isEmpty()) account = qEnvironmentVariable("USERNAME");
+  return account.isEmpty() ? QStringLiteral("启动导入") : QStringLiteral("启动导入（%1）").arg(account);
+}
 
 QString CurveImport::serviceAccessCode() { return QStringLiteral("RVDcal#20717"); }
 
@@ -256,13 +270,14 @@ void CurveImport::stageFile(SetWalk& walk, const QString& path) {
   walk.files << entry;
   walk.known << row;
   walk.staged[row.lot] << row;
+  walk.sources[row.lot] << FileName(path);
   walk.counters[row.lot] += file.share();
 }
 
 // The complete, sound lots in one transaction; the lots stored (none when the store failed).
 QStringList CurveImport::storeCompleteLots(const SetWalk& walk) {
   const QStringList lots = walk.lotsToStore();
-  if (lots.isEmpty() || !store(walk.rowsOf(lots))) return {};
+  if (lots.isEmpty() || !store(walk.rowsOf(lots), walk.sourcesOf(lots))) return {};
   return lots;
 }
 
@@ -285,9 +300,10 @@ void CurveImport::tellLotsLeftOut(const SetWalk& walk, const QStringList& stored
   }
 }
 
-bool CurveImport::store(QList<CliniExamStdRow> rows) {
+// Creation needs no reason: the trail records who stored which curves from where.
+bool CurveImport::store(QList<CliniExamStdRow> rows, const QStringList& sources) {
   try {
-    InsertCliniExamStd(db_, rows);
+    InsertCliniExamStd(db_, rows, CurveImportRows(AuditActor{user_, {}, clock_.now()}, rows, sources));
     return true;
   } catch (const SqliteError& e) {
     prompter_.error(QStringLiteral("标准曲线存储失败：") + e.text());
@@ -318,7 +334,7 @@ CurveImport::ScanAction CurveImport::importScannedCode(const QString& text) {
     prompter_.warning(kScannedLotExists);
     return ScanAction::Close;
   }
-  if (!store(set.rows)) return ScanAction::Close;
+  if (!store(set.rows, QStringList(set.rows.size(), kScannedCodeSource))) return ScanAction::Close;
   prompter_.information(kScanImported);
   return ScanAction::Close;
 }
@@ -335,8 +351,13 @@ bool CurveImport::deleteCurvesOf(const std::optional<CliniExamStdRow>& current) 
     return false;
   }
   if (!prompter_.question(kAskDelete)) return false;
+  const QList<CliniExamStdRow> curves = CurveRowsDeletedWith(*current, curveList());
+  ChangeReasons reasons(paths_.changeReasonsFile());
+  const std::optional<QString> reason = prompter_.askReason(
+      QStringLiteral("删除标准曲线 %1（共 %2 条）").arg(ClinicalCurveKey(*current)).arg(curves.size()), reasons);
+  if (!reason) return false;
   try {
-    return DeleteCurves(db_, CurvesDeletedWith(*current, curveList())) > 0;
+    return DeleteCurves(db_, curves, AuditActor{user_, *reason, clock_.now()}) > 0;
   } catch (const SqliteError& e) {
     prompter_.error(QStringLiteral("标准曲线删除失败：") + e.text());
     return false;

@@ -5,7 +5,9 @@
 // exactly 10000; the complete sets of a walk over the files, or the five curves of a code, are
 // stored in one transaction. A lot is stored whole or not at all: an incomplete set or a
 // damaged file keeps its lot out, and the user is told which file and why. Success is said
-// only for what was stored. Messages and questions go through the Prompter.
+// only for what was stored. Messages and questions go through the Prompter. Every stored curve
+// is recorded in the audit trail with its source, and every deleted curve with what it held (a
+// reason is required), in the transaction that stores or deletes it.
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -28,7 +30,12 @@ class CurveImport {
   // What the window does with its hidden scan box after a timer tick.
   enum class ScanAction { Wait, ClearBox, Close };
 
-  CurveImport(Database& db, DataPaths paths, Prompter& prompter, const Clock& clock = SystemClock::instance());
+  // `user` is named in the audit trail (the logged-in user; startupImportUser() before login).
+  CurveImport(Database& db, DataPaths paths, Prompter& prompter, QString user,
+              const Clock& clock = SystemClock::instance());
+
+  // The start-up import runs before anyone logs in: the trail names it and the system account.
+  static QString startupImportUser();
 
   // The import password is the default administrator's; the service code opens the calibration.
   static QString serviceAccessCode();
@@ -54,7 +61,8 @@ class CurveImport {
   // One look at the scan box's text (the window's 100 ms timer).
   ScanAction scanTick(const QString& boxText);
 
-  // "删除标准曲线" on the current row of the curve list. True when curves were deleted.
+  // "删除标准曲线" on the current row of the curve list: asks, then asks the reason (cancelling
+  // either deletes nothing). True when curves were deleted.
   bool deleteCurvesOf(const std::optional<CliniExamStdRow>& current);
 
  private:
@@ -68,13 +76,14 @@ class CurveImport {
   QString refusalReason(const SetWalk& walk, const WalkFile& file, const QStringList& stored) const;
   QSet<QString> moveRefusedFiles(const SetWalk& walk, const QList<WalkFile>& refused, const QStringList& stored,
                                  const QString& dropFolder);
-  bool store(QList<CliniExamStdRow> rows);
+  bool store(QList<CliniExamStdRow> rows, const QStringList& sources);
   ScanAction importScannedCode(const QString& text);
   bool lotStored(const QString& lotCode);
 
   Database& db_;
   DataPaths paths_;
   Prompter& prompter_;
+  QString user_;
   const Clock& clock_;
 };
 

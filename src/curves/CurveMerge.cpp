@@ -7,6 +7,8 @@
 
 #include "base/NarrowText.h"
 #include "base/Prompter.h"
+#include "db/AuditActions.h"
+#include "product/CurveAuditText.h"
 #include "kinetics/NumberText.h"
 #include "log/ErrorLogDiagnostics.h"
 #include "log/TextLog.h"
@@ -172,11 +174,12 @@ bool CurveMerge::addCurveFile(const QString& path) {
     return false;
   }
   QString error;
-  const MergeCurveRow row = MergeRowOfLines(lines, &error);
+  MergeCurveRow row = MergeRowOfLines(lines, &error);
   if (!error.isEmpty()) {
     prompter_.error(CurveRefusedMessage(path, error));
     return false;
   }
+  row.file = path;
   rows_.append(row);
   if (rows_.size() > 1) canChoose_ = true;
   return true;
@@ -196,8 +199,10 @@ void CurveMerge::merge(const QList<int>& ticked) {
   }
   std::vector<StandardPoint> points;
   QString error;
+  mergedFrom_.clear();
   for (int r : ticked) {
     if (r < 0 || r >= rows_.size()) continue;
+    mergedFrom_ << QFileInfo(rows_[r].file).fileName();
     for (const MergeLevel& level : rows_[r].levels) {
       if (level.concentration.isEmpty()) break;
       const std::optional<double> c = Number(level.concentration, &error);
@@ -225,12 +230,44 @@ bool CurveMerge::save(const QString& folder) {
   if (chosen.isEmpty()) {
     prompter_.information(kMergeSaveCancelledMessage);
   } else if (result_ && !rows_.isEmpty()) {
-    QString error;
-    written = NarrowText::writeLines(chosen + ".std", MergedCurveLines(rows_.first(), *result_), &error);
-    if (!written) prompter_.error(error);
+    written = writeMerged(chosen + ".std");
   }
   resetChoice();
   return written;
+}
+
+// A file of that name is another curve: it is replaced only when the user says so and gives a
+// reason, since the curves it decided would otherwise change without a word.
+bool CurveMerge::writeMerged(const QString& path) {
+  QString reason;
+  const bool replacing = QFileInfo::exists(path);
+  if (replacing) {
+    std::optional<QString> given;
+    if (prompter_.question(QStringLiteral("同名文件已存在，是否复盖？")))
+      given = audit_.askReason(prompter_, QStringLiteral("复盖标准曲线文件 ") + QDir::toNativeSeparators(path));
+    if (!given) {
+      prompter_.information(kMergeSaveCancelledMessage);
+      return false;
+    }
+    reason = *given;
+  }
+  const QString newValues = QStringLiteral("合成自 %1：").arg(mergedFrom_.join(QStringLiteral(", "))) +
+                            CurveValuesText(*result_);
+  const AuditEntry row = AuditRow(audit_.actor(reason), audit::kMergeCurves, kCurveFileAuditTable,
+                                  CurveFileRecordKey(path), {}, replacing ? ExistingCurveFileText(path) : QString(),
+                                  newValues);
+  // The merged file and its audit row go together: the row is committed only once the file is written.
+  QString error;
+  try {
+    if (CommitFileChangeWithAudit(audit_.db, {row}, {path}, [&] {
+          return NarrowText::writeLines(path, MergedCurveLines(rows_.first(), *result_), &error);
+        }))
+      return true;
+  } catch (const SqliteError& e) {
+    error = QStringLiteral("合成曲线未存储：审计追踪无法写入（%1）").arg(e.text());
+  }
+  prompter_.error(error);
+  return false;
 }
 
 void CurveMerge::resetChoice() {

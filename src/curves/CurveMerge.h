@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "db/AuditedFileChange.h"
 #include "product/StandardCurve.h"
 #include "product/StandardSeries.h"
 
@@ -34,6 +35,7 @@ struct MergeLevel {
 
 // One row of the curve table.
 struct MergeCurveRow {
+  QString file;      // the curve file it was loaded from
   QStringList head;  // lines 1-6: test date, operator, reagent lot, sensitivity, standard lot, water lot
   QString equation, correlation, threshold;
   QList<MergeLevel> levels;  // at most ten
@@ -57,9 +59,11 @@ std::optional<StandardCurve> FitMergedCurve(const std::vector<StandardPoint>& po
 // threshold, "TTR_P".
 QStringList MergedCurveLines(const MergeCurveRow& first, const StandardCurve& curve);
 
+// The saved merged curve is recorded in the audit trail with the files it was merged from, in
+// the same step as the file is written; replacing an existing file asks first and needs a reason.
 class CurveMerge {
  public:
-  explicit CurveMerge(Prompter& prompter) : prompter_(prompter) {}
+  CurveMerge(Prompter& prompter, FileAudit audit) : prompter_(prompter), audit_(std::move(audit)) {}
 
   // "提取标准曲线": asks for a file in `folder`, adds its row.
   bool loadCurve(const QString& folder);
@@ -84,10 +88,13 @@ class CurveMerge {
 
  private:
   void resetChoice();
+  bool writeMerged(const QString& path);
 
   Prompter& prompter_;
+  FileAudit audit_;
   QList<MergeCurveRow> rows_;
   std::optional<StandardCurve> result_;
+  QStringList mergedFrom_;  // the files of the ticked rows of the last merge
   bool canLoad_ = true, canChoose_ = false, checksEnabled_ = false, canMerge_ = false, canSave_ = false;
 };
 

@@ -23,11 +23,14 @@ inline const QString kImportCurve = QStringLiteral("导入曲线");
 inline const QString kDeleteCurve = QStringLiteral("删除曲线");
 inline const QString kMergeCurves = QStringLiteral("合并曲线");
 inline const QString kEncryptCurve = QStringLiteral("加密曲线");
+inline const QString kStoreCurve = QStringLiteral("存储曲线");
 inline const QString kCalibrationFactor = QStringLiteral("修改校准系数");
 inline const QString kCriteriaSet = QStringLiteral("修改判定标准");
 inline const QString kSiteSetting = QStringLiteral("修改系统设置");
 // Quality control
 inline const QString kQcPoint = QStringLiteral("质控点");
+// The start-up check of the trail and the operation log
+inline const QString kIntegrityBreak = QStringLiteral("完整性检查未通过");
 // Users
 inline const QString kAddUser = QStringLiteral("新增用户");
 inline const QString kDeleteUser = QStringLiteral("删除用户");
@@ -37,8 +40,8 @@ inline const QString kPasswordChange = QStringLiteral("修改密码");
 inline QStringList AllActions() {
   return {kStoreResult,   kEditRecord,    kDeleteResult,  kRecalculate,  kArchive,          kStoreProductResult,
           kExcludeTube,   kRestoreTube,   kDeleteRun,     kStoreVerdict, kImportCurve,      kDeleteCurve,
-          kMergeCurves,   kEncryptCurve,  kCalibrationFactor, kCriteriaSet, kSiteSetting,   kQcPoint,
-          kAddUser,       kDeleteUser,    kUserRights,    kPasswordChange};
+          kMergeCurves,   kEncryptCurve,  kStoreCurve, kCalibrationFactor, kCriteriaSet, kSiteSetting,   kQcPoint,
+          kAddUser,       kDeleteUser,    kUserRights,    kPasswordChange, kIntegrityBreak};
 }
 
 }  // namespace tubalyx::audit

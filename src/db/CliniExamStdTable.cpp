@@ -26,8 +26,8 @@ QList<CliniExamStdRow> LoadCliniExamStd(Database& db) {
   return rows;
 }
 
-void InsertCliniExamStd(Database& db, QList<CliniExamStdRow>& rows) {
-  Transaction transaction(db);
+namespace {
+void InsertRows(Database& db, QList<CliniExamStdRow>& rows) {
   Statement insert = db.prepare(
       QString("INSERT INTO CliniExamStd (%1) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)").arg(kColumns));
   for (CliniExamStdRow& row : rows) {
@@ -36,7 +36,29 @@ void InsertCliniExamStd(Database& db, QList<CliniExamStdRow>& rows) {
     insert.reset();
     row.stdId = db.lastInsertId();
   }
+}
+}  // namespace
+
+void InsertCliniExamStd(Database& db, QList<CliniExamStdRow>& rows) {
+  Transaction transaction(db);
+  InsertRows(db, rows);
   transaction.commit();
+}
+
+void InsertCliniExamStd(Database& db, QList<CliniExamStdRow>& rows, const std::vector<AuditEntry>& audit) {
+  Transaction transaction(db);
+  InsertRows(db, rows);
+  AppendAuditRows(db, audit);
+  transaction.commit();
+}
+
+int DeleteCliniExamStd(Database& db, const QList<qint64>& stdIds, const std::vector<AuditEntry>& audit) {
+  Transaction transaction(db);
+  int removed = 0;
+  for (qint64 id : stdIds) removed += db.run("DELETE FROM CliniExamStd WHERE Std_ID = ?1", {id});
+  AppendAuditRows(db, audit);
+  transaction.commit();
+  return removed;
 }
 
 int DeleteCliniExamStdLot(Database& db, const QString& storedLot) {

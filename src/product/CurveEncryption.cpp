@@ -5,7 +5,10 @@
 
 #include "base/NarrowText.h"
 #include "base/Prompter.h"
+#include "db/AuditActions.h"
+#include "db/AuditedFileChange.h"
 #include "kinetics/Scramblers.h"
+#include "product/CurveAuditText.h"
 
 namespace tubalyx {
 
@@ -64,7 +67,68 @@ QString TrendFilePath(const QString& sourcePath) {
   return QFileInfo(sourcePath).dir().filePath(base + QStringLiteral("_Trend.std"));
 }
 
-void EncryptCurveFolder(const QString& chosenFile, Prompter& prompter, const QDate& today) {
+namespace {
+
+// Writes one encrypted file (and, for a single-tube curve, its trend line) with the audit rows
+// that record them; the rows are committed only when both file changes succeeded. False when
+// nothing was written (the user was told why).
+bool WriteEncrypted(const QString& source, const QStringList& lines, bool doubleTube, Prompter& prompter,
+                    const FileAudit& audit, const QDate& today) {
+  const QString target = EncryptedFilePath(source);
+  const QString trend = TrendFilePath(source);
+  QString reason;
+  const bool replacing = QFileInfo::exists(target);
+  if (replacing) {
+    const std::optional<QString> given =
+        audit.askReason(prompter, QStringLiteral("复盖加密标准曲线 ") + QDir::toNativeSeparators(target));
+    if (!given) return false;
+    reason = *given;
+  }
+  const AuditActor actor = audit.actor(reason);
+  const QString made = QStringLiteral("由 %1 加密（%2）：")
+                           .arg(QFileInfo(source).fileName(),
+                                doubleTube ? QStringLiteral("双管") : QStringLiteral("单管"));
+  std::vector<AuditEntry> rows{AuditRow(actor, audit::kEncryptCurve, kCurveFileAuditTable, CurveFileRecordKey(target),
+                                        {}, replacing ? ExistingCurveFileText(target) : QString(),
+                                        made + CurveFileValuesText(lines))};
+  QStringList touched{target};
+  if (!doubleTube) {
+    rows.push_back(AuditRow(actor, audit::kEncryptCurve, kCurveFileAuditTable, CurveFileRecordKey(trend),
+                            QStringLiteral("趋势行"), {}, TrendLine(lines)));
+    touched << trend;
+  }
+  QString error;
+  try {
+    if (CommitFileChangeWithAudit(audit.db, rows, touched, [&] {
+          return NarrowText::writeLines(target, EncryptedCurveLines(lines, doubleTube, today), &error) &&
+                 (doubleTube || NarrowText::appendLine(trend, TrendLine(lines), &error));
+        }))
+      return true;
+  } catch (const SqliteError& e) {
+    error = QStringLiteral("加密标准曲线未存储：审计追踪无法写入（%1）").arg(e.text());
+  }
+  prompter.error(error);
+  return false;
+}
+
+void CloseTrendFile(const QString& trend, const QString& lastLot, Prompter& prompter, const FileAudit& audit) {
+  const QString line = TrendClosingLine(lastLot);
+  const AuditEntry row = AuditRow(audit.actor(), audit::kEncryptCurve, kCurveFileAuditTable, CurveFileRecordKey(trend),
+                                  QStringLiteral("结束行"), {}, line);
+  QString error;
+  try {
+    if (CommitFileChangeWithAudit(audit.db, {row}, {trend},
+                                  [&] { return NarrowText::appendLine(trend, line, &error); }))
+      return;
+  } catch (const SqliteError& e) {
+    error = QStringLiteral("趋势文件未写入：审计追踪无法写入（%1）").arg(e.text());
+  }
+  prompter.error(error);
+}
+
+}  // namespace
+
+void EncryptCurveFolder(const QString& chosenFile, Prompter& prompter, const FileAudit& audit, const QDate& today) {
   const QDir folder = QFileInfo(chosenFile).dir();
   QString lastLot;
   bool anyRead = false;
@@ -86,20 +150,14 @@ void EncryptCurveFolder(const QString& chosenFile, Prompter& prompter, const QDa
     }
     const bool doubleTube =
         prompter.titledQuestion(QStringLiteral("警告"), QStringLiteral("是则创建双管曲线？否则单管曲线！"));
-    QString error;
-    if (!NarrowText::writeLines(EncryptedFilePath(path), EncryptedCurveLines(source, doubleTube, today),
-                                &error)) {
-      prompter.error(error);
-      continue;
-    }
-    if (!doubleTube) NarrowText::appendLine(TrendFilePath(path), TrendLine(source));
-    prompter.information(QStringLiteral("加密标准曲线已存储！"));
+    if (WriteEncrypted(path, source, doubleTube, prompter, audit, today))
+      prompter.information(QStringLiteral("加密标准曲线已存储！"));
   }
   const QString trend = TrendFilePath(chosenFile);
   prompter.information(trend);
   if (anyRead && QFileInfo::exists(trend)) {
     prompter.information(lastLot);
-    NarrowText::appendLine(trend, TrendClosingLine(lastLot));
+    CloseTrendFile(trend, lastLot, prompter, audit);
   }
 }
 

@@ -9,6 +9,7 @@
 namespace tubalyx {
 
 class Prompter;
+struct FileAudit;
 
 // `source` holds the lines of a standard curve file (missing lines read as "0").
 QStringList EncryptedCurveLines(const QStringList& source, bool doubleTube, const QDate& today);
@@ -25,6 +26,9 @@ QString TrendFilePath(const QString& sourcePath);
 
 // The "加密" function: every ".std" file (names without "Trend", by name) in the folder of
 // `chosenFile` is encrypted after asking double or single tube. Messages through `prompter`.
-void EncryptCurveFolder(const QString& chosenFile, Prompter& prompter, const QDate& today);
+// Each written file (and each line added to a trend file) is recorded in the audit trail in the
+// same step; replacing an earlier encrypted file asks a reason first, and cancelling it skips
+// that file.
+void EncryptCurveFolder(const QString& chosenFile, Prompter& prompter, const FileAudit& audit, const QDate& today);
 
 }  // namespace tubalyx

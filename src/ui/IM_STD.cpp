@@ -54,7 +54,7 @@ TIM_STD::TIM_STD(Database& db, const DataPaths& paths, RunState& state, SiteSett
       prompter_(prompter),
       state_(state),
       paths_(paths),
-      import_(std::make_unique<CurveImport>(db, paths, prompter, clock)),
+      import_(std::make_unique<CurveImport>(db, paths, prompter, state.loginUser, clock)),
       calibration_(std::make_unique<Calibration>(settings, paths, prompter, db, state.loginUser, clock)),
       scanMode_(state.scanImportMode) {
   setWindowTitle("导入标准曲线");

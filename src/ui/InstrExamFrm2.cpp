@@ -27,6 +27,7 @@
 #include "app/PrintScales.h"
 #include "base/Clock.h"
 #include "base/Prompter.h"
+#include "db/AuditedFileChange.h"
 #include "db/InstruReportDataTable.h"
 #include "db/ProductRunList.h"
 #include "product/CurveEncryption.h"
@@ -656,10 +657,15 @@ void TInstrExamFrm2::toggleRow(int row) {
   showAnalysis();
 }
 
+FileAudit TInstrExamFrm2::curveFileAudit() const {
+  return {db_, loginUser_, *clock_, paths_.changeReasonsFile()};
+}
+
 void TInstrExamFrm2::storeCurve() {
   if (!analysis_.canStoreCurve()) return;
   const ProductHead& head = analysis_.head();
-  StoreCurveFile(prompter_, paths_.standardFolder(), head[HeadField::ReagentLot], head[HeadField::StandardLot],
+  StoreCurveFile(prompter_, curveFileAudit(), paths_.standardFolder(), head[HeadField::ReagentLot],
+                 head[HeadField::StandardLot],
                  analysis_.curveFileHead(), *analysis_.curve(), analysis_.curvePoints());
 }
 
@@ -674,11 +680,11 @@ void TInstrExamFrm2::loadCurve() {
 void TInstrExamFrm2::encryptCurves() {
   const QString path =
       prompter_.openFile(QStringLiteral("加密"), paths_.standardFolder(), QStringLiteral("标准曲线 (*.std)"));
-  if (!path.isEmpty()) EncryptCurveFolder(path, prompter_, QDate::currentDate());
+  if (!path.isEmpty()) EncryptCurveFolder(path, prompter_, curveFileAudit(), QDate::currentDate());
 }
 
 void TInstrExamFrm2::openMerge() {
-  TMergeStdFrm window(paths_, prompter_, this);
+  TMergeStdFrm window(paths_, prompter_, curveFileAudit(), this);
   window.exec();
 }
 

@@ -31,6 +31,7 @@ class QDateTimeEdit;
 namespace tubalyx {
 class Clock;
 class Database;
+struct FileAudit;
 class Prompter;
 }  // namespace tubalyx
 
@@ -49,8 +50,8 @@ class TInstrExamFrm2 : public QDialog {
   enum Tab { CurveTab = 0, ReportTab, SampleTab, KineticTab, VerdictTab, HistoryTab, ReturnTab };
   enum Filter { MonthFilter = 0, OperatorFilter, StandardLotFilter, ReagentLotFilter };
 
-  // Who stores, excludes and deletes in this window (the audit trail names them) and the time
-  // their changes are recorded with.
+  // Who stores, excludes and deletes results and writes curve files (存储, 加密, 合成) in this
+  // window (the audit trail names them) and the time their changes are recorded with.
   void setLoginUser(const QString& user) { loginUser_ = user; }
   void setClock(const Clock& clock) { clock_ = &clock; }
 
@@ -118,6 +119,7 @@ class TInstrExamFrm2 : public QDialog {
   void storeCurve();
   void loadCurve();
   void encryptCurves();
+  FileAudit curveFileAudit() const;
   void openMerge();
   void prepareSampleForm();
   void forgetSampleForm();

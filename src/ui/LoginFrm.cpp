@@ -278,7 +278,7 @@ void TLoginFrm::openCurveImport() {
 }
 
 bool TLoginFrm::importWaitingCurves() {
-  CurveImport import(startup_.database->db(), paths_, prompter_);
+  CurveImport import(startup_.database->db(), paths_, prompter_, CurveImport::startupImportUser());
   if (!import.importAtStartup(paths_.curveDropFolder())) return false;
   close();
   return true;

@@ -12,8 +12,8 @@
 
 namespace tubalyx::ui {
 
-TMergeStdFrm::TMergeStdFrm(const DataPaths& paths, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), paths_(paths), merge_(prompter) {
+TMergeStdFrm::TMergeStdFrm(const DataPaths& paths, Prompter& prompter, FileAudit audit, QWidget* parent)
+    : QDialog(parent), paths_(paths), merge_(prompter, std::move(audit)) {
   setWindowTitle(QStringLiteral("标准曲线合成"));
   QStringList headers = {"编号", "检测时间", "检验员", "鲎试剂批号", "  灵敏度", "内毒素批号", "BET水批号",
                          "      回归方程", "  相关系数", "预设限值"};

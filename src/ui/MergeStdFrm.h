@@ -1,7 +1,7 @@
 #pragma once
 // The curve merging window "标准曲线合成": the table of up to ten loaded curve files, the
 // check boxes that choose which to merge, the merged equation and its storage. The rules live
-// in CurveMerge; this window binds them.
+// in CurveMerge; this window binds them. A saved merge is recorded in the audit trail of `audit`.
 #include <QDialog>
 #include <array>
 
@@ -21,7 +21,7 @@ namespace tubalyx::ui {
 
 class TMergeStdFrm : public QDialog {
  public:
-  TMergeStdFrm(const DataPaths& paths, Prompter& prompter, QWidget* parent = nullptr);
+  TMergeStdFrm(const DataPaths& paths, Prompter& prompter, FileAudit audit, QWidget* parent = nullptr);
 
   const CurveMerge& merge() const { return merge_; }
   QTableWidget* table() const { return table_; }

@@ -71,6 +71,7 @@ TEST_F(CurveDeletionTest, DeletionAsksFirstAndNeedsACurrentRow) {
   EXPECT_EQ(stored().size(), 8);
 
   prompter.answerQuestions({true});
+  prompter.answerReasons({"批号停用"});
   EXPECT_TRUE(engine().deleteCurvesOf(all[0]));
   QList<qint64> left;
   for (const CliniExamStdRow& row : stored()) left << row.stdId;

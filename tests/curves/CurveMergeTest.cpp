@@ -3,12 +3,15 @@
 #include <QFile>
 #include <cmath>
 
+#include "AuditTrailRows.h"
 #include "QtPrinters.h"
 #include "PontiusData.h"
 #include "TempDataFolder.h"
 #include "base/NarrowText.h"
 #include "base/Prompter.h"
 #include "curves/CurveMerge.h"
+#include "db/AuditActions.h"
+#include "product/CurveAuditText.h"
 #include "kinetics/NumberText.h"
 
 using namespace tubalyx;
@@ -25,13 +28,14 @@ QStringList CurveLines(const QString& lot, const std::vector<std::pair<QString, 
 
 class CurveMergeTest : public ::testing::Test {
  protected:
-  CurveMergeTest() : merge(prompter) {}
+  CurveMergeTest() : merge(prompter, data.audit()) {}
   QString write(const QString& name, const QStringList& lines) {
     const QString path = folder.file(name);
     NarrowText::writeLines(path, lines);
     return path;
   }
-  TempDataFolder folder;
+  AuditedDataFolder data;
+  TempDataFolder& folder = data.folder;
   ScriptedPrompter prompter;
   CurveMerge merge;
 };
@@ -83,6 +87,62 @@ TEST_F(CurveMergeTest, TwoCurvesAtTheSameLevelsAverageTheirLevelMeans) {
   EXPECT_TRUE(prompter.wasTold(kMergedRefusedMessage));
 }
 
+// A saved merge names its source files in the audit trail. A file of the chosen name is another
+// curve: it is replaced only after Yes and a reason, and never without its audit row.
+TEST_F(CurveMergeTest, SavingRecordsTheMergeAndReplacesAFileOnlyWithAReason) {
+  const std::vector<std::pair<QString, QString>> points = {{"0.005", "3200"}, {"0.05", "1700"}, {"0.5", "950"}, {"5", "600"}};
+  ASSERT_TRUE(merge.addCurveFile(write("a.std", CurveLines("L1", points))));
+  ASSERT_TRUE(merge.addCurveFile(write("b.std", CurveLines("L2", points))));
+  const QString target = folder.file("m.std");
+  const QStringList older = CurveLines("OLD", points);
+  NarrowText::writeLines(target, older);
+  const QString newPart = "合成自 a.std, b.std：a=";
+  struct Attempt {
+    const char* what;
+    std::function<void()> answer;
+    bool replaced;
+    std::vector<ExpectedAuditRow> added;
+  };
+  const Attempt attempts[] = {
+      {"not replaced", [&] { prompter.answerQuestions({false}); }, false, {}},
+      {"reason cancelled", [&] { prompter.answerQuestions({true}); prompter.answerReasons({QString()}); }, false, {}},
+      {"trail not writable",
+       [&] {
+         prompter.answerQuestions({true});
+         prompter.answerReasons({"复检"});
+         data.db().exec(
+             "CREATE TEMP TRIGGER FailAudit BEFORE INSERT ON AuditTrail BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+       },
+       false, {}},
+      {"replaced with a reason",
+       [&] {
+         data.db().exec("DROP TRIGGER FailAudit");
+         prompter.answerQuestions({true});
+         prompter.answerReasons({"复检"});
+       },
+       true, {{audit::kMergeCurves, kCurveFileAuditTable, "m.std", "", "试剂批号 OLD", newPart, "复检"}}},
+  };
+  std::vector<ExpectedAuditRow> trail;
+  for (const Attempt& attempt : attempts) {
+    SCOPED_TRACE(attempt.what);
+    merge.choose();
+    merge.merge({0, 1});
+    attempt.answer();
+    prompter.answerFiles({folder.file("m")});
+    EXPECT_EQ(merge.save(folder.root()), attempt.replaced);
+    EXPECT_EQ(NarrowText::readLines(target).value(2), attempt.replaced ? "L1" : "OLD");
+    trail.insert(trail.end(), attempt.added.begin(), attempt.added.end());
+    ExpectTrail(data.db(), trail);
+  }
+  // A new name is written at once, its row carrying no reason.
+  merge.choose();
+  merge.merge({1, 0});
+  prompter.answerFiles({folder.file("n")});
+  EXPECT_TRUE(merge.save(folder.root()));
+  trail.push_back({audit::kMergeCurves, kCurveFileAuditTable, "n.std", "", "", "合成自 b.std, a.std", ""});
+  ExpectTrail(data.db(), trail);
+}
+
 // A level of three tubes contributes its mean; equal concentrations across curves merge, and
 // the fit reproduces the certified-style closed form of three exact levels.
 TEST_F(CurveMergeTest, PoolingAndMergingPoints) {
@@ -118,7 +178,7 @@ TEST_F(CurveMergeTest, RefusalsAndDegenerateInput) {
   merge.merge({0, 1});
   EXPECT_TRUE(merge.result());
   // Two curves at the same two levels give no parabola.
-  CurveMerge two(prompter);
+  CurveMerge two(prompter, data.audit());
   two.addCurveFile(write("p.std", CurveLines("L", {{"0.5", "1200"}, {"5", "600"}})));
   two.addCurveFile(write("q.std", CurveLines("L", {{"0.5", "1100"}, {"5", "650"}})));
   two.choose();
@@ -179,7 +239,7 @@ TEST_F(CurveMergeTest, AtMostTenCurves) {
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(merge.addCurveFile(path));
   EXPECT_FALSE(merge.loadCurve(folder.root()));
   EXPECT_TRUE(prompter.wasTold(kTooManyCurvesMessage));
-  CurveMerge other(prompter);
+  CurveMerge other(prompter, data.audit());
   EXPECT_FALSE(other.loadCurve(folder.root()));  // dialog cancelled
   EXPECT_TRUE(prompter.wasTold(kCannotOpenMessage));
 }

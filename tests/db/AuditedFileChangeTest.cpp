@@ -1,67 +1,72 @@
+// A file change and its audit rows are committed together or not at all, whichever step fails.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
-#include "QtPrinters.h"
-#include "StoredAuditRows.h"
-#include "TempDataFolder.h"
-#include "db/AuditActions.h"
-#include "db/AuditedFileChange.h"
-#include "db/ResultsDatabase.h"
+#include "AuditTrailRows.h"
+#include "base/NarrowText.h"
 
 using namespace tubalyx;
 
 namespace {
 
-bool WriteBytes(const QString& path, const QByteArray& bytes) {
+QByteArray Bytes(const QString& path) {
   QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray ReadBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// A commit that fails after the file was written (here a deferred constraint broken inside the
-// transaction) puts the file back as it was, or removes a file that did not exist before.
-TEST(AuditedFileChange, AFailedCommitPutsTheFileBack) {
-  TempDataFolder folder;
-  ResultsDatabase results(folder.paths());
-  results.start();
-  Database& db = results.db();
-  db.exec("PRAGMA foreign_keys = ON");
-  db.exec("CREATE TABLE Parent (Id INTEGER PRIMARY KEY)");
-  db.exec("CREATE TABLE Child (ParentId INTEGER REFERENCES Parent(Id) DEFERRABLE INITIALLY DEFERRED)");
-  const AuditActor actor{"管理员", "测试", QDateTime(QDate(2026, 12, 13), QTime(8, 0)), "lab-pc"};
-  const std::vector<AuditEntry> rows{AuditRow(actor, audit::kSiteSetting, "x.txt", "x.txt", "第1行", "old", "new")};
-
+TEST(AuditedFileChange, FilesAndRowsGoTogether) {
   struct Case {
-    const char* name;
-    bool existed;
+    const char* what;
+    const char* sql;  // prepares the failure
+    bool changeSucceeds;
+    bool violateAtCommit;  // a deferred constraint makes the commit itself fail
+    bool committed;
+    bool throws;
   };
-  for (const Case c : {Case{"file existed", true}, Case{"file is new", false}}) {
-    SCOPED_TRACE(c.name);
-    const QString path = folder.file(QString("DataBaseFiles/%1.txt").arg(c.existed));
-    if (c.existed) {
-      ASSERT_TRUE(WriteBytes(path, "old\r\n"));
+  const Case cases[] = {
+      {"all well", "", true, false, true, false},
+      {"the file change fails", "", false, false, false, false},
+      {"the rows cannot be written",
+       "CREATE TEMP TRIGGER FailAudit BEFORE INSERT ON AuditTrail BEGIN SELECT RAISE(ABORT, 'disk full'); END", true,
+       false, false, true},
+      {"the commit fails", "", true, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AuditedDataFolder data;
+    const QString kept = data.folder.file("kept.std");
+    const QString made = data.folder.file("made.std");
+    ASSERT_TRUE(NarrowText::writeLines(kept, {"old"}));
+    data.db().exec("PRAGMA foreign_keys = ON");
+    data.db().exec("CREATE TABLE Parent (Id INTEGER PRIMARY KEY)");
+    data.db().exec(
+        "CREATE TABLE Child (ParentId INTEGER REFERENCES Parent(Id) DEFERRABLE INITIALLY DEFERRED)");
+    if (*c.sql) data.db().exec(c.sql);
+    bool changed = false;
+    const AuditEntry row = AuditRow(data.audit().actor(), "存储曲线", "标准曲线文件", kept, {}, "old", "new");
+    auto change = [&] {
+      changed = true;
+      NarrowText::writeLines(kept, {"new"});
+      NarrowText::writeLines(made, {"new"});
+      if (c.violateAtCommit) data.db().run("INSERT INTO Child VALUES (7)");
+      return c.changeSucceeds;
+    };
+    bool committed = false;
+    bool threw = false;
+    try {
+      committed = CommitFileChangeWithAudit(data.db(), {row}, {kept, made}, change);
+    } catch (const SqliteError&) {
+      threw = true;
     }
-    QString error;
-    const bool done = CommitFileChange(db, rows, path, [&](QString*) {
-      db.run("INSERT INTO Child (ParentId) VALUES (42)");  // breaks the deferred constraint at commit
-      return WriteBytes(path, "new\r\n");
-    }, &error);
-    EXPECT_FALSE(done);
-    EXPECT_TRUE(error.contains("审计追踪无法写入")) << error.toStdString();
-    EXPECT_EQ(ReadBytes(path), c.existed ? QByteArray("old\r\n") : QByteArray("<missing>"));
-    EXPECT_TRUE(StoredAuditRows(db).isEmpty());
+    EXPECT_EQ(committed, c.committed);
+    EXPECT_EQ(threw, c.throws);
+    EXPECT_EQ(changed, !(c.throws && !c.violateAtCommit));  // rows that cannot be written stop it first
+    EXPECT_EQ(Bytes(kept), c.committed ? QByteArray("new\r\n") : QByteArray("old\r\n"));
+    EXPECT_EQ(QFileInfo::exists(made), c.committed);
+    EXPECT_EQ(TrailOldestFirst(data.db()).size(), c.committed ? 1u : 0u);
   }
-
-  QString error;
-  const QString path = folder.file("DataBaseFiles/ok.txt");
-  ASSERT_TRUE(CommitFileChange(db, rows, path, [&](QString*) { return WriteBytes(path, "new\r\n"); }, &error));
-  EXPECT_EQ(ReadBytes(path), "new\r\n");
-  EXPECT_EQ(StoredAuditRows(db), QStringList({"修改系统设置 | x.txt | x.txt | 第1行 | old | new | 测试"}));
 }
 
 }  // namespace

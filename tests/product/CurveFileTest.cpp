@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "AuditTrailRows.h"
 #include "QtPrinters.h"
 #include "TempDataFolder.h"
 #include "base/NarrowText.h"
@@ -49,24 +50,26 @@ TEST(CurveFile, LineBreaksInAHeadTextDoNotShiftTheLayout) {
 }
 
 TEST(CurveFile, StoreAsksAndConfirms) {
-  TempDataFolder folder;
+  AuditedDataFolder data;
+  TempDataFolder& folder = data.folder;
   const QString path = folder.file("LOT1_S2.std");
   ScriptedPrompter prompter;
   // Cancelled dialog.
-  EXPECT_FALSE(StoreCurveFile(prompter, folder.root(), "LOT1", "S2", Head(), kQuadratic, kPoints));
+  EXPECT_FALSE(StoreCurveFile(prompter, data.audit(), folder.root(), "LOT1", "S2", Head(), kQuadratic, kPoints));
   EXPECT_EQ(prompter.texts().last(), "取消标准曲线存储！");
-  // New file, then the same name again: declined, then accepted.
+  // New file, then the same name again: declined, then accepted with a reason.
   prompter.answerFiles({path, path, path});
   prompter.answerQuestions({false, true});
-  EXPECT_TRUE(StoreCurveFile(prompter, folder.root(), "LOT1", "S2", Head(), kQuadratic, kPoints));
+  prompter.answerReasons({"复检"});
+  EXPECT_TRUE(StoreCurveFile(prompter, data.audit(), folder.root(), "LOT1", "S2", Head(), kQuadratic, kPoints));
   EXPECT_EQ(Bytes(path), Bytes(kGolden));
   StandardCurve other = kQuadratic;
   other.a = 3;
-  EXPECT_FALSE(StoreCurveFile(prompter, folder.root(), "LOT1", "S2", Head(), other, kPoints));
+  EXPECT_FALSE(StoreCurveFile(prompter, data.audit(), folder.root(), "LOT1", "S2", Head(), other, kPoints));
   EXPECT_EQ(prompter.texts().mid(prompter.texts().size() - 2),
             (QStringList{"同名文件已存在，是否复盖？", "不用复盖"}));
   EXPECT_EQ(Bytes(path), Bytes(kGolden));
-  EXPECT_TRUE(StoreCurveFile(prompter, folder.root(), "LOT1", "S2", Head(), other, kPoints));
+  EXPECT_TRUE(StoreCurveFile(prompter, data.audit(), folder.root(), "LOT1", "S2", Head(), other, kPoints));
   EXPECT_EQ(ReadCurveFile(path)->curve.a, 3);
 }
 
@@ -206,7 +209,8 @@ TEST(CurveEncryption, FileNames) {
 }
 
 TEST(CurveEncryption, FolderRun) {
-  TempDataFolder folder;
+  AuditedDataFolder data;
+  TempDataFolder& folder = data.folder;
   const QStringList source = NarrowText::readLines(kGolden);
   ASSERT_TRUE(NarrowText::writeLines(folder.file("LOT1_S2.std"), source));
   ASSERT_TRUE(NarrowText::writeLines(folder.file("LOT1_S2_E.std"),
@@ -214,9 +218,12 @@ TEST(CurveEncryption, FolderRun) {
   ASSERT_TRUE(NarrowText::writeLines(folder.file("LOT1_S3.std"), source));
   ScriptedPrompter prompter;
   prompter.answerQuestions({true, false});  // S2 double tube, S3 single tube
-  EncryptCurveFolder(folder.file("LOT1_S2.std"), prompter, QDate(2017, 5, 4));
+  prompter.answerReasons({"重新加密"});       // S2's earlier output is replaced
+  EncryptCurveFolder(folder.file("LOT1_S2.std"), prompter, data.audit(), QDate(2017, 5, 4));
   EXPECT_EQ(prompter.texts(),
-            (QStringList{"是则创建双管曲线？否则单管曲线！", "加密标准曲线已存储！",
+            (QStringList{"是则创建双管曲线？否则单管曲线！",
+                         "复盖加密标准曲线 " + QDir::toNativeSeparators(folder.file("LOT1_S2_E.std")),
+                         "加密标准曲线已存储！",
                          "本身已是加密后的标准曲线，不用再次加密！",
                          "是则创建双管曲线？否则单管曲线！", "加密标准曲线已存储！",
                          folder.file("LOT1_Trend.std"), "LOT1"}));

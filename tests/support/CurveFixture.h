@@ -47,7 +47,7 @@ class CurveFixture : public ::testing::Test {
   }
 
   tubalyx::Database& db() { return database.db(); }
-  tubalyx::CurveImport engine() { return tubalyx::CurveImport(db(), folder.paths(), prompter, clock); }
+  tubalyx::CurveImport engine() { return tubalyx::CurveImport(db(), folder.paths(), prompter, kUser, clock); }
   QList<tubalyx::CliniExamStdRow> stored() { return tubalyx::LoadCliniExamStd(db()); }
   QStringList writeSet(const tubalyx::DemoLot& lot, const QString& where) {
     QString error;
@@ -72,6 +72,7 @@ class CurveFixture : public ::testing::Test {
     }
   }
 
+  static inline const QString kUser = QStringLiteral("TEVO");
   TempDataFolder folder;
   tubalyx::ResultsDatabase database;
   tubalyx::ScriptedPrompter prompter;

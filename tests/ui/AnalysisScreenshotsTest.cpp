@@ -88,7 +88,7 @@ TEST(AnalysisScreenshots, DemoRun) {
     (lot->item == kGlucanItem ? bgLot : lpsLot) = lot->lot;
     const QStringList files = WriteDemoCurveSet(folder.file("curves"), *lot);
     ASSERT_FALSE(files.isEmpty());
-    CurveImport(results.db(), folder.paths(), prompter).importSetOf(files.first());
+    CurveImport(results.db(), folder.paths(), prompter, "TEVO").importSetOf(files.first());
   }
 
   SiteSettings settings;

@@ -2,7 +2,9 @@
 #include <QTableWidget>
 #include <QtTest/QTest>
 
+#include "AuditTrailRows.h"
 #include "CurveFixture.h"
+#include "db/AuditActions.h"
 #include "base/RunState.h"
 #include "clinical/SiteSettingsFile.h"
 #include "db/AuditQuery.h"
@@ -70,6 +72,7 @@ TEST_F(IM_STDTest, AScanThroughAnInputMethodIsClearedForTheNextScan) {
 TEST_F(IM_STDTest, PasswordLeadsToTheCurveListWhereALotIsDeleted) {
   ASSERT_EQ(engine().scanTick(code), CurveImport::ScanAction::Close);
   prompter.clear();
+  state.loginUser = "ANNA";
   auto window = open(false);
   window->passwordBox()->setText("wrong");
   window->confirmPassword();
@@ -85,10 +88,17 @@ TEST_F(IM_STDTest, PasswordLeadsToTheCurveListWhereALotIsDeleted) {
   EXPECT_EQ(list->item(0, 3)->text(), "BG26A0101");
   EXPECT_EQ(list->columnWidth(0), 180);
 
+  // Deleting asks the reason, and the trail names the logged-in user with it.
   prompter.answerQuestions({true});
+  prompter.answerReasons({"批号停用"});
   window->deleteCurves();
   EXPECT_EQ(list->rowCount(), 0);
   EXPECT_EQ(stored().size(), 0);
+  const std::vector<AuditEntry> trail = TrailOldestFirst(db());
+  ASSERT_EQ(trail.size(), 10u);  // five imported, five deleted
+  EXPECT_EQ(trail.back().action, audit::kDeleteCurve);
+  EXPECT_EQ(trail.back().user, "ANNA");
+  EXPECT_EQ(trail.back().reason, "批号停用");
 }
 
 TEST_F(IM_STDTest, ServiceCodeOpensTheCalibrationWhoseFactorIsWrittenToTheSettings) {

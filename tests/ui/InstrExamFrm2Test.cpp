@@ -21,6 +21,7 @@
 
 #include "QtPrinters.h"
 #include "AnalysisFixture.h"
+#include "AuditTrailRows.h"
 #include "ScreenFit.h"
 #include "TempDataFolder.h"
 #include "base/NarrowText.h"
@@ -31,6 +32,7 @@
 #include "db/ResultsDatabase.h"
 #include "db/RunVerdictTable.h"
 #include "log/TextLog.h"
+#include "product/CurveAuditText.h"
 #include "product/ProductOnset.h"
 #include "product/ProductRunLoad.h"
 #include "report/ProductRunReportPage.h"
@@ -487,7 +489,8 @@ TEST_F(InstrExamFrm2Test, ReturnTabCloses) {
 }
 
 TEST(TMergeStdFrm, MergeTwoCurvesThroughTheButtons) {
-  TempDataFolder folder;
+  AuditedDataFolder data;
+  TempDataFolder& folder = data.folder;
   folder.paths().createFolders();
   ScriptedPrompter prompter;
   auto write = [&](const QString& name, const QString& shift) {
@@ -501,7 +504,7 @@ TEST(TMergeStdFrm, MergeTwoCurvesThroughTheButtons) {
     NarrowText::writeLines(path, lines);
     return path;
   };
-  ui::TMergeStdFrm window(folder.paths(), prompter);
+  ui::TMergeStdFrm window(folder.paths(), prompter, data.audit());
   window.show();
   prompter.answerFiles({write("a.std", "0"), write("b.std", "0")});
   QTest::mouseClick(window.loadButton(), Qt::LeftButton);
@@ -524,6 +527,7 @@ TEST(TMergeStdFrm, MergeTwoCurvesThroughTheButtons) {
   prompter.answerFiles({folder.paths().standardFolder() + "/merged"});
   QTest::mouseClick(window.saveButton(), Qt::LeftButton);
   EXPECT_EQ(NarrowText::readLines(folder.paths().standardFolder() + "/merged.std").value(16), "TTR_P");
+  ExpectTrail(data.db(), {{audit::kMergeCurves, kCurveFileAuditTable, "merged.std", "", "", "合成自 a.std, b.std", ""}});
   EXPECT_TRUE(window.loadButton()->isEnabled());
   EXPECT_FALSE(window.check(0)->isChecked());
 }

@@ -43,7 +43,7 @@ int ImportSets(const QString& dataFolder, const QStringList& firstFiles) {
     ResultsDatabase database(paths);
     database.start();
     ScriptedPrompter prompter;
-    CurveImport import(database.db(), paths, prompter);
+    CurveImport import(database.db(), paths, prompter, QStringLiteral("tubalyx-democurves"));
     for (const QString& file : firstFiles) import.importSetOf(file);
     for (const QString& text : prompter.texts()) QTextStream(stdout) << text << "\n";
   } catch (const std::exception& e) {
