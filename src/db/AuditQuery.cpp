@@ -31,9 +31,12 @@ QString ContainsPattern(QString text) {
   return '%' + text + '%';
 }
 
-}  // namespace
+struct SelectText {
+  QString sql;
+  QVariantList values;
+};
 
-std::vector<AuditRecord> QueryAudit(Database& db, const AuditFilter& filter) {
+SelectText AuditSelect(const AuditFilter& filter) {
   QStringList where;
   QVariantList values;
   auto add = [&](const QString& condition, const QVariant& value) {
@@ -47,10 +50,49 @@ std::vector<AuditRecord> QueryAudit(Database& db, const AuditFilter& filter) {
   if (!filter.recordText.isEmpty()) add("RecordKey LIKE ?%1 ESCAPE '\\'", ContainsPattern(filter.recordText));
   QString sql = kColumns;
   if (!where.isEmpty()) sql += " WHERE " + where.join(" AND ");
-  sql += QString(" ORDER BY Sequence DESC LIMIT %1").arg(std::max(0, filter.limit));
-  Statement q = db.prepare(sql);
-  q.bindAll(values);
+  // Time order is the order of the indexes on (AtUtc), (UserName, AtUtc) and (Action, AtUtc), whose
+  // entries end in the sequence number: the newest rows come straight off the index, without
+  // sorting every row of a wide filter first.
+  sql += QString(" ORDER BY AtUtc DESC, Sequence DESC LIMIT %1").arg(std::max(0, filter.limit));
+  return {sql, values};
+}
+
+}  // namespace
+
+std::vector<AuditRecord> QueryAudit(Database& db, const AuditFilter& filter) {
+  const SelectText select = AuditSelect(filter);
+  Statement q = db.prepare(select.sql);
+  q.bindAll(select.values);
   return ReadAll(q);
+}
+
+QString ExplainAuditQuery(Database& db, const AuditFilter& filter) {
+  const SelectText select = AuditSelect(filter);
+  Statement q = db.prepare("EXPLAIN QUERY PLAN " + select.sql);
+  q.bindAll(select.values);
+  QStringList steps;
+  while (q.step()) steps << q.text(3);
+  return steps.join('\n');
+}
+
+QStringList AuditUsers(Database& db) {
+  // One index seek per user instead of a pass over every row: the next name after the last.
+  Statement q = db.prepare(
+      "WITH RECURSIVE Users(Name) AS (SELECT MIN(UserName) FROM AuditTrail"
+      " UNION ALL SELECT (SELECT MIN(UserName) FROM AuditTrail WHERE UserName > Users.Name) FROM Users"
+      " WHERE Users.Name IS NOT NULL)"
+      " SELECT Name FROM Users WHERE Name IS NOT NULL");
+  QStringList users;
+  while (q.step()) users << q.text(0);
+  return users;
+}
+
+bool CreateAuditFilterIndexes(Database& db) {
+  if (db.scalar("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'AuditTrail_UserName_AtUtc'").isValid())
+    return false;
+  db.exec("CREATE INDEX IF NOT EXISTS AuditTrail_UserName_AtUtc ON AuditTrail (UserName, AtUtc)");
+  db.exec("CREATE INDEX IF NOT EXISTS AuditTrail_Action_AtUtc ON AuditTrail (Action, AtUtc)");
+  return true;
 }
 
 QStringList AuditColumnCaptions() {
