@@ -131,7 +131,7 @@ TEST_F(AuditTrailFrmTest, FiltersByItsButtonAndByEnterAndEscCloses) {
 
   QTest::keyClick(user, Qt::Key_Up);  // 全部
   QTest::mouseClick(window->recordBox(), Qt::LeftButton);
-  QTest::keyClicks(window->recordBox(), "张三");
+  QTest::keyClicks(window->recordBox(), "a.dat");
   QTest::keyClick(window->recordBox(), Qt::Key_Return);
   EXPECT_TRUE(window->isVisible());
   ASSERT_EQ(window->table()->model()->rowCount(), 1);
