@@ -11,10 +11,23 @@ const char* const kColumns =
     "SELECT Sequence, AtUtc, UserName, Workstation, Action, TableName, RecordKey, Field, OldValue, NewValue, Reason"
     " FROM AuditTrail";
 
+// The stored form "2026-12-13T02:30:00.000Z" read field by field: a wide filter reads thousands
+// of rows, and the general ISO parser costs more than the rest of a row together.
+QDateTime ParseAuditTime(const QString& text) {
+  static const QString shape = QStringLiteral("dddd-dd-ddTdd:dd:dd.dddZ");
+  bool fits = text.size() == shape.size();
+  for (qsizetype i = 0; fits && i < text.size(); ++i)
+    fits = shape[i] == 'd' ? text[i].isDigit() : text[i] == shape[i];
+  if (!fits) return QDateTime::fromString(text, Qt::ISODateWithMs);
+  auto number = [&text](qsizetype from, qsizetype length) { return QStringView(text).mid(from, length).toInt(); };
+  return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)),
+                   QTime(number(11, 2), number(14, 2), number(17, 2), number(20, 3)), Qt::UTC);
+}
+
 AuditRecord ReadRecord(const Statement& q) {
   AuditRecord r;
   r.sequence = q.int64(0);
-  QDateTime at = QDateTime::fromString(q.text(1), Qt::ISODateWithMs);
+  QDateTime at = ParseAuditTime(q.text(1));
   r.entry = {at.toUTC(), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6), q.text(7), q.text(8), q.text(9), q.text(10)};
   return r;
 }

@@ -172,7 +172,7 @@ PageSource AuditTrailPages(AuditTrailPrint print) {
   PageSource source;
   source.title = QStringLiteral("审计追踪");
   source.pageCount = int(layout->pages.size());
-  source.orientation = QPageLayout::Landscape;
+  source.landscape = true;
   source.drawPage = [layout](int page, Canvas& canvas) { DrawPage(canvas, *layout, page); };
   return source;
 }

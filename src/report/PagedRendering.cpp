@@ -58,7 +58,7 @@ bool WritePdf(const QString& path, const PageSource& source, QString* error) {
     writer.setTitle(source.title);
     writer.setCreator("Tubalyx");
     writer.setPageSize(source.pageSize);
-    writer.setPageOrientation(source.orientation);
+    writer.setPageOrientation(source.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     drawn = DrawAllPages(writer, source);
   }
@@ -70,7 +70,7 @@ bool WritePdf(const QString& path, const PageSource& source, QString* error) {
 QImage RenderPage(const PageSource& source, int page, int dotsPerInch) {
   InstallPrintFontSubstitutes();
   QSize size = source.pageSize.sizePixels(dotsPerInch);
-  if (source.orientation == QPageLayout::Landscape) size.transpose();
+  if (source.landscape) size.transpose();
   QImage image(size, QImage::Format_RGB32);
   image.setDotsPerMeterX(qRound(dotsPerInch / 0.0254));
   image.setDotsPerMeterY(qRound(dotsPerInch / 0.0254));

@@ -68,7 +68,7 @@ TEST(AuditTrailPage, EveryRowLandsOnExactlyOnePageUnderTheHead) {
   for (int i = 1; i <= 120; ++i) rows << Row(i);
   const PageSource pages = AuditTrailPages(Print(rows));
   ASSERT_GE(pages.pageCount, 2);
-  EXPECT_EQ(pages.orientation, QPageLayout::Landscape);
+  EXPECT_TRUE(pages.landscape);
   QMap<QString, int> seen;
   for (int page = 0; page < pages.pageCount; ++page) {
     const QList<Drawn> texts = TextsOf(pages, page);
