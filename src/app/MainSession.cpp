@@ -37,6 +37,7 @@ bool MainSession::login(const QString& pickedName, const QString& password) {
   controls_.firstEnabled = true;
   controls_.loginVisible = false;
   controls_.logViewerEnabled = true;
+  controls_.menuAuditEnabled = state_.loginIsAdmin;
   keepReadOnly();
   return true;
 }
@@ -99,6 +100,7 @@ void MainSession::setSearchLock(bool locked) {
   controls_.menuUsersEnabled = on;
   controls_.menuImportEnabled = on;
   controls_.menuAboutEnabled = on;
+  controls_.menuAuditEnabled = on && state_.loginIsAdmin;
 }
 
 WorkWindow MainSession::startAcquisition() {
@@ -128,6 +130,8 @@ void MainSession::acquisitionClosed(WorkWindow which) {
   controls_.thirdEnabled = true;
   controls_.exitEnabled = true;
   controls_.modeGroupEnabled = true;
+  // The trail window only reads, so no acquisition has a reason to keep it shut.
+  controls_.menuAuditEnabled = state_.loginIsAdmin;
   if (which == WorkWindow::ClinicalAcquisition) {
     controls_.menuUsersEnabled = true;
     controls_.menuAboutEnabled = true;

@@ -26,6 +26,7 @@ struct MainControls {
   bool menuImportEnabled = false;
   bool menuAboutEnabled = true;
   bool logViewerEnabled = false;  // the hidden hot spot: the log names patients, so only after login
+  bool menuAuditEnabled = false;  // the audit trail: administrators only, whenever no search runs
   bool scanPanelVisible = false;
   QString scanPanelText;
   QString status;

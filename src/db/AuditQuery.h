@@ -26,7 +26,19 @@ struct AuditFilter {
   int limit = 10000;     // the newest rows first, at most this many
 };
 
+// The rows the filter picks, newest first (by time, rows of one instant by sequence number).
 std::vector<AuditRecord> QueryAudit(Database& db, const AuditFilter& filter);
+
+// How the database reads the rows for `filter` (its query plan, one step a line): the check that
+// a filter stays on an index as the trail grows.
+QString ExplainAuditQuery(Database& db, const AuditFilter& filter);
+
+// Every user named in the trail, in text order: what the trail window offers to filter by.
+QStringList AuditUsers(Database& db);
+
+// The indexes that keep a filter by time, by user and time, or by action and time quick on a
+// trail of millions of rows; false when they are already there.
+bool CreateAuditFilterIndexes(Database& db);
 
 // How a row reads in the trail window, the history panes and the printed trail: the column
 // captions, and a row's texts in that order with its time in the machine's local time.

@@ -1,5 +1,6 @@
 #include "db/ResultsUpgrades.h"
 
+#include "db/AuditQuery.h"
 #include "db/AuditTrail.h"
 #include "db/ClinicalReportQueries.h"
 #include "db/LogHeadTable.h"
@@ -201,6 +202,7 @@ QStringList UpgradeResultsDatabase(Database& db) {
   if (CreateRunVerdictTable(db)) done << "RunVerdicts: table added";
   if (AddStoreReasonColumn(db)) done << "RunVerdicts: StoreReason added";
   if (CreateAuditTrailTable(db)) done << "AuditTrail: table added";
+  if (CreateAuditFilterIndexes(db)) done << "AuditTrail: filter indexes added";
   if (CreateLogHeadTable(db)) done << "LogHead: table added";
   if (CreateDeletedResultsTable(db)) done << "DeletedResults: table added";
   if (CreateQcPointNotesTable(db)) done << "QcPointNotes: table added";

@@ -17,6 +17,7 @@ struct PageSource {
   int pageCount = 0;
   std::function<void(int page, Canvas& canvas)> drawPage;  // page 0 .. pageCount - 1
   QPageSize pageSize = QPageSize(QPageSize::A4);
+  bool landscape = false;  // a wide table prints across the page
 };
 
 }  // namespace tubalyx

@@ -58,6 +58,7 @@ bool WritePdf(const QString& path, const PageSource& source, QString* error) {
     writer.setTitle(source.title);
     writer.setCreator("Tubalyx");
     writer.setPageSize(source.pageSize);
+    writer.setPageOrientation(source.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     drawn = DrawAllPages(writer, source);
   }
@@ -68,7 +69,8 @@ bool WritePdf(const QString& path, const PageSource& source, QString* error) {
 
 QImage RenderPage(const PageSource& source, int page, int dotsPerInch) {
   InstallPrintFontSubstitutes();
-  const QSize size = source.pageSize.sizePixels(dotsPerInch);
+  QSize size = source.pageSize.sizePixels(dotsPerInch);
+  if (source.landscape) size.transpose();
   QImage image(size, QImage::Format_RGB32);
   image.setDotsPerMeterX(qRound(dotsPerInch / 0.0254));
   image.setDotsPerMeterY(qRound(dotsPerInch / 0.0254));

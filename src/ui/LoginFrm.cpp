@@ -18,6 +18,7 @@
 #include "db/ResultsDatabase.h"
 #include "log/OperationLog.h"
 #include "ui/About.h"
+#include "ui/AuditTrailFrm.h"
 #include "ui/CULog.h"
 #include "ui/CliniExamFrm1.h"
 #include "ui/CliniExamFrm2.h"
@@ -74,6 +75,7 @@ void TLoginFrm::buildMenus() {
   import->addAction("手动导入", this, &TLoginFrm::manualImport);
   import->addAction("二维码导入", this, &TLoginFrm::scanImport);
   menuImport_ = import->menuAction();
+  menuAudit_ = menuBar()->addAction("审计追踪", this, &TLoginFrm::openAuditTrail);
   menuAbout_ = menuBar()->addAction("关于", this, &TLoginFrm::openAbout);
 }
 
@@ -148,6 +150,7 @@ void TLoginFrm::applyControls() {
   menuUsers_->setEnabled(c.menuUsersEnabled);
   menuImport_->setEnabled(c.menuImportEnabled);
   menuAbout_->setEnabled(c.menuAboutEnabled);
+  menuAudit_->setEnabled(c.menuAuditEnabled);
   first_->setText(c.firstCaption);
   second_->setText(c.secondCaption);
   third_->setText(c.thirdCaption);
@@ -256,6 +259,12 @@ void TLoginFrm::openAbout() {
 void TLoginFrm::openUserSetup() {
   if (session_->readOnly()) return;
   TUserSetupFrm window(*accounts_, state_, startup_.settings, paths_.settingsFile(), prompter_, this);
+  window.exec();
+}
+
+void TLoginFrm::openAuditTrail() {
+  if (!session_->controls().menuAuditEnabled) return;
+  TAuditTrailFrm window(startup_.database->db(), SystemClock::instance(), prompter_, this);
   window.exec();
 }
 

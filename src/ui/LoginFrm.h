@@ -46,6 +46,7 @@ class TLoginFrm : public QMainWindow {
   void openLogViewer();
   void openAbout();
   void openUserSetup();
+  void openAuditTrail();
   void manualImport();
   void scanImport();
   // Yes to the start-up question about curve files in the drop folder. True when a complete
@@ -97,6 +98,7 @@ class TLoginFrm : public QMainWindow {
   QLabel* hotSpot_ = nullptr;
   QAction* menuUsers_ = nullptr;
   QAction* menuImport_ = nullptr;
+  QAction* menuAudit_ = nullptr;
   QAction* menuAbout_ = nullptr;
 };
 

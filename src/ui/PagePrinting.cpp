@@ -20,6 +20,7 @@ namespace {
 void prepare(QPrinter& printer, const PageSource& source) {
   printer.setDocName(source.title);
   printer.setPageSize(source.pageSize);
+  printer.setPageOrientation(source.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   printer.setFullPage(false);
 }
 

@@ -20,7 +20,7 @@ FileOpener DesktopOpener() {
 }
 
 QString ExportToSpreadsheet(QWidget* parent, const QList<QStringList>& rows, Prompter& prompter,
-                            const QString& suggestedName, const FileOpener& open) {
+                            const QString& suggestedName, const FileOpener& open, const QString& sheetName) {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (folder.isEmpty()) folder = QDir::homePath();
   QString path = prompter.saveFile("导出至Excel", QDir(folder).filePath(suggestedName), "Excel 工作簿 (*.xlsx)");
@@ -36,7 +36,7 @@ QString ExportToSpreadsheet(QWidget* parent, const QList<QStringList>& rows, Pro
     progress.setValue(done);
     QApplication::processEvents();
     return !progress.wasCanceled();
-  });
+  }, sheetName);
   progress.reset();
   if (!written) {
     prompter.error(error);

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <functional>
 
+#include "report/XlsxExport.h"
+
 class QWidget;
 
 namespace tubalyx {
@@ -21,6 +23,7 @@ FileOpener DesktopOpener();
 
 // Returns the written path, empty when cancelled or failed (the failure has been told).
 QString ExportToSpreadsheet(QWidget* parent, const QList<QStringList>& rows, Prompter& prompter,
-                            const QString& suggestedName, const FileOpener& open);
+                            const QString& suggestedName, const FileOpener& open,
+                            const QString& sheetName = kExportSheetName);
 
 }  // namespace tubalyx::ui

@@ -163,3 +163,38 @@ TEST_F(MainSessionTest, AReadOnlyProgramOffersOnlyWindowsThatWriteNothing) {
     EXPECT_FALSE(looking.mayOpen(writes));
   EXPECT_TRUE(session.mayOpen(WorkWindow::ClinicalAnalysis));
 }
+
+// The audit trail names every change and who made it: only an administrator opens it, never
+// while the ports are searched, and (as it writes nothing) after either acquisition and in a
+// program that only looks.
+TEST_F(MainSessionTest, OnlyAnAdministratorOpensTheAuditTrailAndNeverDuringASearch) {
+  struct Case {
+    const char* user;
+    const char* password;
+    bool readOnly;
+    WorkMode mode;
+    bool admin;
+  };
+  for (const Case& c : {Case{"TEVO", "abcd1234", false, WorkMode::Clinical, true},
+                        Case{"TEVO", "abcd1234", false, WorkMode::Product, true},
+                        Case{"TEVO", "abcd1234", true, WorkMode::Clinical, true},
+                        Case{"li", "pw", false, WorkMode::Clinical, false}}) {
+    SCOPED_TRACE(std::string(c.user) + (c.readOnly ? " read-only" : "") + (c.mode == WorkMode::Product ? " product" : ""));
+    RunState run;
+    MainSession fresh{run, accounts, "/data", "3.0.0.10", [](const QString&, const QString&) {}, c.readOnly};
+    EXPECT_FALSE(fresh.controls().menuAuditEnabled);  // before the login
+    ASSERT_TRUE(fresh.login(c.user, c.password));
+    fresh.setMode(c.mode);
+    EXPECT_EQ(fresh.controls().menuAuditEnabled, c.admin);
+    if (c.readOnly) continue;
+    const WorkWindow acquisition = fresh.startAcquisition();
+    EXPECT_FALSE(fresh.controls().menuAuditEnabled);
+    fresh.searchFinished(false);
+    EXPECT_EQ(fresh.controls().menuAuditEnabled, c.admin);
+    fresh.startAcquisition();
+    fresh.searchFinished(true);
+    EXPECT_FALSE(fresh.controls().menuAuditEnabled);
+    fresh.acquisitionClosed(acquisition);
+    EXPECT_EQ(fresh.controls().menuAuditEnabled, c.admin);
+  }
+}

@@ -88,6 +88,13 @@ void ClickMenu(QWidget* main, const QString& text) {
   FAIL() << "no menu " << text.toStdString();
 }
 
+bool MenuEnabled(QWidget* main, const QString& text) {
+  for (QAction* action : main->findChild<QMenuBar*>()->actions())
+    if (action->text() == text) return action->isEnabled();
+  ADD_FAILURE() << "no menu " << text.toStdString();
+  return false;
+}
+
 void ClickMenuEntry(QWidget* popup, const QString& text) {
   auto* menu = qobject_cast<QMenu*>(popup);
   ASSERT_TRUE(menu);
@@ -157,6 +164,7 @@ struct WalkEntry {
   QString shows = {};
   bool acquisition = false;  // uses the run's one acquisition: a fresh main window
   Ready ready = nullptr;     // the window is ready to be closed (the instrument answered, ...)
+  QString adminMenu = {};    // opened from this menu by administrators only; disabled for others
 };
 
 Step OnMain(const Act& act) { return {kMain, act}; }
@@ -220,6 +228,8 @@ QList<WalkEntry> WalkTable(ScriptedPrompter& prompter) {
       {"scanned-code import", clinical, {OnMain(Menu("导入曲线")), MenuEntry("二维码导入")}, "导入标准曲线",
        kTitleBar},
       {"about", clinical, {OnMain(Menu("关于"))}, "关于", kTitleBar},
+      {"audit trail", product, {OnMain(Menu("审计追踪"))}, "审计追踪", {Return::Button, "返  回"}, {}, "查询", false,
+       nullptr, "审计追踪"},
       {"clinical report", clinical, {OnMain(WorkButton("临床检查数据报告"))}, "临床检查报告", {Return::Tab, "返   回"}},
       {"quality control", clinical, {OnMain(WorkButton("临床检查数据报告")), ClickButtonIn("临床检查报告", "质控")},
        "质控分析", kTitleBar, {"临床检查报告"}},
@@ -411,6 +421,11 @@ TEST_P(MainWindowWalk, EveryWindowOpensWithItsCaptionAndClosesBackWithEscAndItsR
   const WalkUser user = GetParam();
   std::unique_ptr<Program> shared;
   for (const WalkEntry& entry : WalkTable(prompter)) {
+    if (!entry.adminMenu.isEmpty() && !user.isAdmin) {
+      if (!shared) shared = std::make_unique<Program>(user, prompter);
+      EXPECT_FALSE(MenuEnabled(&shared->main(), entry.adminMenu)) << entry.name;
+      continue;
+    }
     for (const Way way : {Way::Esc, Way::ReturnControl}) {
       SCOPED_TRACE(std::string(entry.name) + (way == Way::Esc ? " / Esc" : " / return control"));
       prompter.clear();
@@ -451,7 +466,8 @@ TEST_P(MainWindowWalk, TheProductReportButtonOpensNothing) {
   EXPECT_EQ(texts.value(0), "点击数据报告！");
 }
 
-// Every window is open to every user; the right only decides the page of the user window.
+// Every window but the audit trail is open to every user; the right decides the page of the
+// user window and whether the audit trail opens.
 INSTANTIATE_TEST_SUITE_P(Roles, MainWindowWalk,
                          ::testing::Values(WalkUser{"TEVO", ResultsDatabase::defaultAdminPassword()},
                                            WalkUser{"nurse", "pw", false, true}),
