@@ -26,7 +26,11 @@ class RunFixtureBase {
     form.fields.operatorName = "王";
     form.fields.instrumentNumber = "17-32-001";
   }
-  ~RunFixtureBase() { tubalyx::InstallOperationLog(nullptr); }
+  // The error log must not keep reading this fixture's clock after it is gone.
+  ~RunFixtureBase() {
+    tubalyx::InstallOperationLog(nullptr);
+    tubalyx::ConfigureTextLogs("DataBaseFiles");
+  }
 
   tubalyx::TubeTableHooks hooks() {
     tubalyx::TubeTableHooks h;

@@ -40,7 +40,11 @@ class ProductRunTest : public ::testing::Test {
     setup.instrumentNumber = "17-32-001";
     setup.detectionMinutes = 30;
   }
-  ~ProductRunTest() override { InstallOperationLog(nullptr); }
+  // The error log must not keep reading this fixture's clock after it is gone.
+  ~ProductRunTest() override {
+    InstallOperationLog(nullptr);
+    ConfigureTextLogs("DataBaseFiles");
+  }
 
   // One completed cycle: tubes 1-3 present (unless told otherwise), tube 1 falls from reading 40.
   CycleData Cycle(std::initializer_list<int> absent = {}) {
