@@ -6,6 +6,7 @@
 #include "instrument/TubePresence.h"
 #include "kinetics/AssayItems.h"
 #include "kinetics/CurveShape.h"
+#include "kinetics/OnsetTime.h"
 #include "log/ErrorLogDiagnostics.h"
 #include "log/OperationLog.h"
 
@@ -33,6 +34,14 @@ constexpr int kRecordColumns[] = {
 
 QString WithNote(const QString& text, const QString& note) { return text + QStringLiteral(" (") + note + u')'; }
 
+// Positions in the sample record (see RunSample).
+constexpr int kNameField = 1, kItemField = 10, kKindField = 13;
+
+// The evaluation judges an abnormal curve at the abnormal-curve threshold, and only then.
+bool JudgedAbnormal(const SampleResult& result, const RunSample& sample) {
+  return result.threshold == JudgingThreshold(true, sample.record[kKindField], sample.record[kItemField]);
+}
+
 }  // namespace
 
 QString ShownResult(const SampleResult& result) {
@@ -54,6 +63,7 @@ ClinicalRun::ClinicalRun(TubeTable& table, SampleJudge& judge, const Clock& cloc
 void ClinicalRun::start() {
   for (WellReadingTable& well : wells_) well.reset();
   stored_.fill(false);
+  warnings_.reset();
   temperatures_.clear();
   answerLengths_.clear();
   cycleCount_ = 0;
@@ -136,6 +146,7 @@ void ClinicalRun::cycleCompleted(const CycleData& cycle) {
   answerLengths_.append(int(cycle.temperatureAnswer.size() + cycle.readingsAnswer.size() +
                             cycle.presenceAnswer.size()));
   temperatures_.append(cycle.temperatureDigits);
+  logWarnings(warnings_.watchTemperature(cycleCount_ * kReadingSeconds, cycle.temperatureDigits));
   CycleData data = cycle;
   const PresenceChanges changes = ApplyPresenceFlags(data, readingCounts(), operatorName_);
   for (int w : changes.pulled) {
@@ -155,6 +166,7 @@ RunSample ClinicalRun::sampleAt(int row, int* nextRow) const {
   for (; r <= kWellCount && table_.identity(r) == key; ++r) {
     if (sample.tubeCount == kMaxTubesPerSample) continue;
     if (r > row && table_.cell(r, TubeColumn::Dilution).isEmpty()) continue;
+    sample.wells[sample.tubeCount] = r;
     sample.tubes[sample.tubeCount++] = wells_[r - 1].asReadings(kFullRunReadings);
   }
   *nextRow = r;
@@ -174,15 +186,58 @@ QList<RunSample> ClinicalRun::samples() const {
 }
 
 void ClinicalRun::samplePass() {
-  for (const RunSample& sample : samples()) judge(sample);
+  const QList<RunSample> list = samples();
+  // A sample stored at an earlier pass has no readings left to watch.
+  std::vector<bool> watched(size_t(list.size())), abnormal(size_t(list.size()));
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    watched[size_t(i)] = !stored_[list[i].firstRow - 1];
+    abnormal[size_t(i)] = judge(list[i]);
+  }
+  if (running_) watchTubes(list, watched, abnormal);
 }
 
-void ClinicalRun::judge(const RunSample& sample) {
+// Each tube of a sample still measured, at the threshold its sample is judged at: a negative
+// control that crossed it, tubes of a pair whose onsets lie too far apart, a curve the
+// evaluation calls abnormal or whose signal rose above its baseline, lost readings.
+void ClinicalRun::watchTubes(const QList<RunSample>& list, const std::vector<bool>& watched,
+                             const std::vector<bool>& abnormal) {
+  std::vector<TubeWatch> tubes;
+  DiagnosticList quiet;  // the evaluation already notes what cannot be computed
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    if (!watched[size_t(i)]) continue;
+    const RunSample& sample = list[i];
+    const int threshold = JudgingThreshold(false, sample.record[kKindField], sample.record[kItemField]);
+    const bool control = IsNegativeControlName(sample.record[kNameField]);
+    for (int j = 0; j < sample.tubeCount; ++j) {
+      const Readings& readings = sample.tubes[size_t(j)];
+      if (readings.count() == 0) continue;
+      TubeWatch tube;
+      tube.tube = sample.wells[size_t(j)];
+      if (sample.tubeCount > 1) tube.group = QString::number(sample.firstRow);
+      tube.negativeControl = control;
+      const TubeOnset onset = FindTubeOnset(readings, threshold, quiet);
+      if (onset.crossed && onset.state == OnsetState::Measured) tube.onsetSeconds = onset.seconds;
+      tube.measuredSeconds = readings.count() * kReadingSeconds;
+      tube.abnormalCurve = abnormal[size_t(i)] || LastRatio(readings, quiet) > kAbnormalRiseRatio;
+      tube.lostReadings = int(readings.lost().size());
+      tubes.push_back(tube);
+    }
+  }
+  logWarnings(warnings_.watchTubes(cycleCount_ * kReadingSeconds, tubes));
+}
+
+void ClinicalRun::logWarnings(const QList<EarlyWarning>& raised) const {
+  if (raised.isEmpty()) return;
+  for (const QString& line : WarningLogLines(raised)) AddLogEntry(operatorName_, line);
+  judge_.keepWarnings(raised);
+}
+
+bool ClinicalRun::judge(const RunSample& sample) {
   const int p = sample.firstRow;
   const QString& parallel = table_.cell(p, TubeColumn::Parallel);
   const int rows = parallel == kPair ? 2 : parallel == kSingle ? 1 : 0;
   // A stored sample's row keeps its result, whatever happens to the link, until its tube is pulled.
-  if (rows == 0 || stored_[p - 1]) return;
+  if (rows == 0 || stored_[p - 1]) return false;
   const WellReadingTable& first = wells_[p - 1];
   const QString& item = table_.cell(p, TubeColumn::Item);
   const int itemSeconds = item == kGlucanItem ? kGlucanSeconds
@@ -202,17 +257,20 @@ void ClinicalRun::judge(const RunSample& sample) {
     // sample again, whatever a message does meanwhile. The table keeps the stored result: a
     // live one may have read readings that stopped early as readings still coming.
     clearStored(sample, rows);
-    table_.setCell(p, TubeColumn::Result, ShownResult(judge_.store(sample)));
-    return;
+    const SampleResult stored = judge_.store(sample);
+    table_.setCell(p, TubeColumn::Result, ShownResult(stored));
+    return JudgedAbnormal(stored, sample);
   }
   // While the instrument is away the live result stands on the readings before the gap: it is
   // shown as provisional until the instrument is back.
   if (fallen) {
-    const QString live = ShownResult(judge_.liveResult(sample));
+    const SampleResult result = judge_.liveResult(sample);
+    const QString live = ShownResult(result);
     table_.setCell(p, TubeColumn::Result, waiting_ ? WithNote(live, kProvisionalNote) : live);
-  } else if (waiting_ && first.count() > 0) {
-    table_.setCell(p, TubeColumn::Result, kWaitingText);
+    return JudgedAbnormal(result, sample);
   }
+  if (waiting_ && first.count() > 0) table_.setCell(p, TubeColumn::Result, kWaitingText);
+  return false;
 }
 
 // A stored sample keeps its name and result on the table; its wells read 0 until pulled.

@@ -6,6 +6,7 @@
 #include "db/DeletedResultsTable.h"
 #include "db/ResultsSchema.h"
 #include "db/RunVerdictTable.h"
+#include "db/RunWarningTable.h"
 
 namespace tubalyx {
 
@@ -202,6 +203,7 @@ QStringList UpgradeResultsDatabase(Database& db) {
   if (CreateAuditTrailTable(db)) done << "AuditTrail: table added";
   if (CreateLogHeadTable(db)) done << "LogHead: table added";
   if (CreateDeletedResultsTable(db)) done << "DeletedResults: table added";
+  if (CreateRunWarningTable(db)) done << "RunWarnings: table added";
   return done;
 }
 

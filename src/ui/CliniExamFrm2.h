@@ -46,6 +46,7 @@ class TCliniExamFrm2 : public QDialog {
   QWidget* buildDataPage();
   QWidget* buildCurvePage();
   void testTimeChosen(int index);
+  void showRunWarnings(const QString& testTime);
   void rowClicked(int row);
   void showGridMenu(const QPoint& at);
   void editRow();
@@ -76,6 +77,7 @@ class TCliniExamFrm2 : public QDialog {
   QMenu* gridMenu_ = nullptr;
 
   QLabel* plot_ = nullptr;
+  QLabel* runWarnings_ = nullptr;
   QTableWidget* curveList_ = nullptr;
   QButtonGroup* modes_ = nullptr;
   QSpinBox* timeFrom_ = nullptr;

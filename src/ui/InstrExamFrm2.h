@@ -57,6 +57,7 @@ class TInstrExamFrm2 : public QDialog {
   VerdictPanel* verdictPanel() const { return verdicts_; }
   // The overall verdict and criteria set of the open run, below the tabs whichever is shown.
   QLabel* verdictStatus() const { return verdictStatus_; }
+  QLabel* runWarnings() const { return runWarnings_; }
   QPushButton* storeResultsButton() const { return storeResults_; }
   QPushButton* storeCurveButton() const { return storeCurve_; }
   QPushButton* loadCurveButton() const { return loadCurve_; }
@@ -110,6 +111,7 @@ class TInstrExamFrm2 : public QDialog {
   void chooseSample(int row);
   void storeResults();
   void showVerdictStatus();
+  void showRunWarnings();
   void chooseDisplay(int which);
   void mapDoubleClicked(int row, int column);
   void stepTube(int delta);
@@ -167,6 +169,7 @@ class TInstrExamFrm2 : public QDialog {
   std::array<QSpinBox*, 3> printScale_{};  // tabs 试验数据, 分析报告, 动态曲线
   VerdictPanel* verdicts_ = nullptr;
   QLabel* verdictStatus_ = nullptr;
+  QLabel* runWarnings_ = nullptr;
 };
 
 }  // namespace tubalyx::ui
