@@ -215,8 +215,11 @@ void ClinicalRun::watchTubes(const QList<RunSample>& list, const std::vector<boo
       tube.tube = sample.wells[size_t(j)];
       if (sample.tubeCount > 1) tube.group = QString::number(sample.firstRow);
       tube.negativeControl = control;
-      const TubeOnset onset = FindTubeOnset(readings, threshold, quiet);
-      if (onset.crossed && onset.state == OnsetState::Measured) tube.onsetSeconds = onset.seconds;
+      // Onsets are read only where a warning can rest on them: controls and replicates.
+      if (control || !tube.group.isEmpty()) {
+        const TubeOnset onset = FindTubeOnset(readings, threshold, quiet);
+        if (onset.crossed && onset.state == OnsetState::Measured) tube.onsetSeconds = onset.seconds;
+      }
       tube.measuredSeconds = readings.count() * kReadingSeconds;
       tube.abnormalCurve = abnormal[size_t(i)] || LastRatio(readings, quiet) > kAbnormalRiseRatio;
       tube.lostReadings = int(readings.lost().size());

@@ -110,26 +110,26 @@ void EarlyWarnings::raise(WarningKind kind, const QString& key, EarlyWarning war
   raised << warning;
 }
 
+bool EarlyWarnings::raisedAlready(WarningKind kind, const QString& key) const {
+  return raisedKeys_.count({int(kind), key}) > 0;
+}
+
+// A warning about one tube, raised the first time its condition holds; the text is made only then.
+void EarlyWarnings::raiseForTube(WarningKind kind, const TubeWatch& t, int seconds, const QString& detail,
+                                 QList<EarlyWarning>& raised) {
+  const QString key = QString::number(t.tube);
+  if (raisedAlready(kind, key)) return;
+  raise(kind, key, {{}, {t.tube}, seconds, WarningLabel(kind) + QStringLiteral("：") + TubeName(t.tube) + detail},
+        raised);
+}
+
 QList<EarlyWarning> EarlyWarnings::watchTubes(int seconds, const std::vector<TubeWatch>& tubes) {
   QList<EarlyWarning> raised;
   for (const TubeWatch& t : tubes) {
-    const QString key = QString::number(t.tube);
-    if (t.negativeControl && t.onsetSeconds) {
-      raise(WarningKind::ControlReacted, key,
-            {{}, {t.tube}, seconds,
-             WarningLabel(WarningKind::ControlReacted) + QStringLiteral("：") + TubeName(t.tube) +
-                 QStringLiteral(" %1 s").arg(*t.onsetSeconds)},
-            raised);
-    }
-    if (t.abnormalCurve)
-      raise(WarningKind::AbnormalCurve, key,
-            {{}, {t.tube}, seconds, WarningLabel(WarningKind::AbnormalCurve) + QStringLiteral("：") + TubeName(t.tube)},
-            raised);
-    if (t.lostReadings > 0)
-      raise(WarningKind::ReadingsMissing, key,
-            {{}, {t.tube}, seconds,
-             WarningLabel(WarningKind::ReadingsMissing) + QStringLiteral("：") + TubeName(t.tube)},
-            raised);
+    if (t.negativeControl && t.onsetSeconds)
+      raiseForTube(WarningKind::ControlReacted, t, seconds, QStringLiteral(" %1 s").arg(*t.onsetSeconds), raised);
+    if (t.abnormalCurve) raiseForTube(WarningKind::AbnormalCurve, t, seconds, QString(), raised);
+    if (t.lostReadings > 0) raiseForTube(WarningKind::ReadingsMissing, t, seconds, QString(), raised);
   }
   watchGroups(seconds, tubes, raised);
   return raised;
@@ -138,7 +138,8 @@ QList<EarlyWarning> EarlyWarnings::watchTubes(int seconds, const std::vector<Tub
 void EarlyWarnings::watchGroups(int seconds, const std::vector<TubeWatch>& tubes, QList<EarlyWarning>& raised) {
   std::map<QString, std::vector<const TubeWatch*>> groups;
   for (const TubeWatch& t : tubes)
-    if (!t.group.isEmpty() && !t.negativeControl) groups[t.group].push_back(&t);
+    if (!t.group.isEmpty() && !t.negativeControl && !raisedAlready(WarningKind::ReplicateSplit, t.group))
+      groups[t.group].push_back(&t);
   for (const auto& [group, members] : groups) {
     std::optional<Pair> widest;
     for (size_t i = 0; i < members.size(); ++i)

@@ -88,7 +88,10 @@ class EarlyWarnings {
   QString statusText() const;
 
  private:
+  bool raisedAlready(WarningKind kind, const QString& key) const;
   void raise(WarningKind kind, const QString& key, EarlyWarning warning, QList<EarlyWarning>& raised);
+  void raiseForTube(WarningKind kind, const TubeWatch& tube, int seconds, const QString& detail,
+                    QList<EarlyWarning>& raised);
   void watchGroups(int seconds, const std::vector<TubeWatch>& tubes, QList<EarlyWarning>& raised);
 
   double splitLimit_;

@@ -73,6 +73,7 @@ void ProductRun::start(const ProductRunSetup& setup) {
   testId_ = 0;
   fileFailureTold_ = rowFailureTold_ = flatCurveTold_ = false;
   warnings_.reset();
+  notePlanGroups();
   startedAt_ = clock_.now();
   file_ = std::make_unique<ProductDataFile>(paths_, startedAt_.date().toString(QStringLiteral("yyyy-MM-dd")),
                                             startedAt_.time().toString(QStringLiteral("hh:mm:ss")));
@@ -150,23 +151,30 @@ double LatestRatio(const std::vector<int>& r) {
 
 }  // namespace
 
+void ProductRun::notePlanGroups() {
+  std::map<QString, int> groupSizes;
+  for (int tube = 1; tube <= kPlanRows; ++tube)
+    if (!plan_.row(tube).name.trimmed().isEmpty()) ++groupSizes[GroupKey(plan_.row(tube))];
+  for (int tube = 1; tube <= kPlanRows; ++tube) {
+    const TubeRow& row = plan_.row(tube);
+    const bool named = !row.name.trimmed().isEmpty();
+    groups_[size_t(tube - 1)] = named && groupSizes[GroupKey(row)] > 1 ? GroupKey(row) : QString();
+    negativeControls_[size_t(tube - 1)] = named && IsNegativeControlName(row.name);
+  }
+}
+
 // Every named tube with readings after the run's state moved on: a negative control that
 // crossed the threshold, tubes of one group whose onsets lie too far apart, a signal that rose
 // above its baseline, lost readings. Onsets are read only where a warning can rest on them.
 void ProductRun::watchTubes() {
-  std::map<QString, int> groupSizes;
-  for (int tube = 1; tube <= kPlanRows; ++tube)
-    if (!readings_[size_t(tube - 1)].empty() && !plan_.row(tube).name.trimmed().isEmpty())
-      ++groupSizes[GroupKey(plan_.row(tube))];
   std::vector<TubeWatch> tubes;
   for (int tube = 1; tube <= kPlanRows; ++tube) {
     const auto& r = readings_[size_t(tube - 1)];
-    const TubeRow& row = plan_.row(tube);
-    if (r.empty() || row.name.trimmed().isEmpty()) continue;
+    if (r.empty() || plan_.row(tube).name.trimmed().isEmpty()) continue;
     TubeWatch watch;
     watch.tube = tube;
-    watch.negativeControl = IsNegativeControlName(row.name);
-    if (groupSizes[GroupKey(row)] > 1) watch.group = GroupKey(row);
+    watch.negativeControl = negativeControls_[size_t(tube - 1)];
+    watch.group = groups_[size_t(tube - 1)];
     if (watch.negativeControl || !watch.group.isEmpty()) watch.onsetSeconds = liveOnset(tube);
     watch.measuredSeconds = int(r.size()) * setup_.intervalSeconds;
     watch.abnormalCurve = LatestRatio(r) > kAbnormalRiseRatio;

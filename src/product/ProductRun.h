@@ -122,6 +122,7 @@ class ProductRun final : public RunClient {
   bool writeFile();
   void tellOnce(bool& told, const QString& text);
   void watchTubes();
+  void notePlanGroups();
   void logWarnings(const QList<EarlyWarning>& raised) const;
 
   const TubePlan& plan_;
@@ -145,6 +146,10 @@ class ProductRun final : public RunClient {
   std::unique_ptr<ProductDataFile> file_;
   std::optional<ReferenceCurve> reference_;
   EarlyWarnings warnings_;
+  // Per tube, as the plan stood at the start: its replicate group (empty when it has no
+  // twin) and whether it is a negative control or blank.
+  std::array<QString, kPlanRows> groups_;
+  std::array<bool, kPlanRows> negativeControls_{};
 };
 
 // The acquisition's own onset scan: the first fall below the threshold between two readings

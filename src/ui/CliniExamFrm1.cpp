@@ -618,6 +618,7 @@ void TCliniExamFrm1::showTable() {
 
 // Every well's warnings at its row, the latest in the status line.
 void TCliniExamFrm1::showWarnings() {
+  if (!warningStatus_) return;  // not built yet
   const EarlyWarnings& warnings = run_.warnings();
   for (int w = 1; w <= kWellCount; ++w) {
     const QString text = warnings.tubeText(w);

@@ -851,6 +851,7 @@ void TInstrExamFrm1::redraw() {
 
 // Every tube's warnings at its row (whether its curve is shown or not), the latest in the status bar.
 void TInstrExamFrm1::showWarnings() {
+  if (!warningStatus_) return;  // not built yet
   const EarlyWarnings& warnings = run_.warnings();
   for (int t = 1; t <= kPlanRows; ++t) {
     const QString text = warnings.tubeText(t);
