@@ -6,6 +6,7 @@
 #include "instrument/TubePresence.h"
 #include "kinetics/AssayItems.h"
 #include "kinetics/CurveShape.h"
+#include "kinetics/NumberText.h"
 #include "kinetics/OnsetTime.h"
 #include "log/ErrorLogDiagnostics.h"
 #include "log/OperationLog.h"
@@ -188,26 +189,33 @@ QList<RunSample> ClinicalRun::samples() const {
 void ClinicalRun::samplePass() {
   const QList<RunSample> list = samples();
   // A sample stored at an earlier pass has no readings left to watch.
-  std::vector<bool> watched(size_t(list.size())), abnormal(size_t(list.size()));
+  std::vector<bool> watched(size_t(list.size()));
+  std::vector<std::optional<SampleResult>> results(size_t(list.size()));
   for (qsizetype i = 0; i < list.size(); ++i) {
     watched[size_t(i)] = !stored_[list[i].firstRow - 1];
-    abnormal[size_t(i)] = judge(list[i]);
+    results[size_t(i)] = judge(list[i]);
   }
-  if (running_) watchTubes(list, watched, abnormal);
+  if (running_) watchTubes(list, watched, results);
 }
 
 // Each tube of a sample still measured, at the threshold its sample is judged at: a negative
 // control that crossed it, tubes of a pair whose onsets lie too far apart, a curve the
 // evaluation calls abnormal or whose signal rose above its baseline, lost readings.
 void ClinicalRun::watchTubes(const QList<RunSample>& list, const std::vector<bool>& watched,
-                             const std::vector<bool>& abnormal) {
+                             const std::vector<std::optional<SampleResult>>& results) {
   std::vector<TubeWatch> tubes;
+  tubes.reserve(kWellCount);
   DiagnosticList quiet;  // the evaluation already notes what cannot be computed
   for (qsizetype i = 0; i < list.size(); ++i) {
     if (!watched[size_t(i)]) continue;
     const RunSample& sample = list[i];
     const int threshold = JudgingThreshold(false, sample.record[kKindField], sample.record[kItemField]);
     const bool control = IsNegativeControlName(sample.record[kNameField]);
+    const std::optional<SampleResult>& result = results[size_t(i)];
+    const bool abnormal = result && JudgedAbnormal(*result, sample);
+    // A sample with a result already carries its replicates' CV: no onset need be read again.
+    const std::optional<double> cv = result ? ParseDecimal(result->cv.trimmed()) : std::nullopt;
+    const bool controlTold = control && warnings_.tubeText(sample.wells[0]).contains(WarningLabel(WarningKind::ControlReacted));
     for (int j = 0; j < sample.tubeCount; ++j) {
       const Readings& readings = sample.tubes[size_t(j)];
       if (readings.count() == 0) continue;
@@ -215,13 +223,17 @@ void ClinicalRun::watchTubes(const QList<RunSample>& list, const std::vector<boo
       tube.tube = sample.wells[size_t(j)];
       if (sample.tubeCount > 1) tube.group = QString::number(sample.firstRow);
       tube.negativeControl = control;
-      // Onsets are read only where a warning can rest on them: controls and replicates.
-      if (control || !tube.group.isEmpty()) {
+      tube.groupCvPercent = cv;
+      // Onsets are read only where a warning can still rest on them: controls not yet told,
+      // and replicates whose sample has no result yet.
+      if ((control && !controlTold) || (!tube.group.isEmpty() && !cv)) {
         const TubeOnset onset = FindTubeOnset(readings, threshold, quiet);
-        if (onset.crossed && onset.state == OnsetState::Measured) tube.onsetSeconds = onset.seconds;
+        // A control that crossed among lost readings has reacted all the same (told with the
+        // last reading before the gap); a replicate's onset must be measured to be compared.
+        if (onset.crossed && (onset.state == OnsetState::Measured || control)) tube.onsetSeconds = onset.seconds;
       }
       tube.measuredSeconds = readings.count() * kReadingSeconds;
-      tube.abnormalCurve = abnormal[size_t(i)] || LastRatio(readings, quiet) > kAbnormalRiseRatio;
+      tube.abnormalCurve = abnormal || LastRatio(readings, quiet) > kAbnormalRiseRatio;
       tube.lostReadings = int(readings.lost().size());
       tubes.push_back(tube);
     }
@@ -235,12 +247,12 @@ void ClinicalRun::logWarnings(const QList<EarlyWarning>& raised) const {
   judge_.keepWarnings(raised);
 }
 
-bool ClinicalRun::judge(const RunSample& sample) {
+std::optional<SampleResult> ClinicalRun::judge(const RunSample& sample) {
   const int p = sample.firstRow;
   const QString& parallel = table_.cell(p, TubeColumn::Parallel);
   const int rows = parallel == kPair ? 2 : parallel == kSingle ? 1 : 0;
   // A stored sample's row keeps its result, whatever happens to the link, until its tube is pulled.
-  if (rows == 0 || stored_[p - 1]) return false;
+  if (rows == 0 || stored_[p - 1]) return std::nullopt;
   const WellReadingTable& first = wells_[p - 1];
   const QString& item = table_.cell(p, TubeColumn::Item);
   const int itemSeconds = item == kGlucanItem ? kGlucanSeconds
@@ -262,7 +274,7 @@ bool ClinicalRun::judge(const RunSample& sample) {
     clearStored(sample, rows);
     const SampleResult stored = judge_.store(sample);
     table_.setCell(p, TubeColumn::Result, ShownResult(stored));
-    return JudgedAbnormal(stored, sample);
+    return stored;
   }
   // While the instrument is away the live result stands on the readings before the gap: it is
   // shown as provisional until the instrument is back.
@@ -270,10 +282,10 @@ bool ClinicalRun::judge(const RunSample& sample) {
     const SampleResult result = judge_.liveResult(sample);
     const QString live = ShownResult(result);
     table_.setCell(p, TubeColumn::Result, waiting_ ? WithNote(live, kProvisionalNote) : live);
-    return JudgedAbnormal(result, sample);
+    return result;
   }
   if (waiting_ && first.count() > 0) table_.setCell(p, TubeColumn::Result, kWaitingText);
-  return false;
+  return std::nullopt;
 }
 
 // A stored sample keeps its name and result on the table; its wells read 0 until pulled.

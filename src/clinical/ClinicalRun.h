@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "clinical/Judging.h"
@@ -110,10 +111,10 @@ class ClinicalRun final : public RunClient {
 
  private:
   RunSample sampleAt(int row, int* nextRow) const;
-  // Returns whether the sample's evaluation called its curves abnormal.
-  bool judge(const RunSample& sample);
+  // The sample's live or stored result, when it got one at this pass.
+  std::optional<SampleResult> judge(const RunSample& sample);
   void watchTubes(const QList<RunSample>& samples, const std::vector<bool>& watched,
-                  const std::vector<bool>& abnormal);
+                  const std::vector<std::optional<SampleResult>>& results);
   void logWarnings(const QList<EarlyWarning>& raised) const;
   void clearStored(const RunSample& sample, int rows);
 

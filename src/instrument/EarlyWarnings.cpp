@@ -141,6 +141,17 @@ void EarlyWarnings::watchGroups(int seconds, const std::vector<TubeWatch>& tubes
     if (!t.group.isEmpty() && !t.negativeControl && !raisedAlready(WarningKind::ReplicateSplit, t.group))
       groups[t.group].push_back(&t);
   for (const auto& [group, members] : groups) {
+    if (const std::optional<double> cv = members.front()->groupCvPercent) {
+      if (*cv <= splitLimit_) continue;
+      QList<int> tubes;
+      for (const TubeWatch* t : members) tubes << t->tube;
+      raise(WarningKind::ReplicateSplit, group,
+            {{}, tubes, seconds,
+             WarningLabel(WarningKind::ReplicateSplit) + QStringLiteral("：") + TubeNames(tubes) +
+                 QStringLiteral(" 变异系数 %1% > %2%").arg(QString::number(*cv, 'f', 1), QString::number(splitLimit_))},
+            raised);
+      continue;
+    }
     std::optional<Pair> widest;
     for (size_t i = 0; i < members.size(); ++i)
       for (size_t j = i + 1; j < members.size(); ++j) {

@@ -41,6 +41,9 @@ struct TubeWatch {
   int measuredSeconds = 0;          // how long it has been read (its onset lies later)
   bool abnormalCurve = false;
   int lostReadings = 0;
+  // The CV in percent of the group's onsets as the sample's own result already gives it (a
+  // clinical sample with a live result): the group is judged on it instead of on onsets.
+  std::optional<double> groupCvPercent;
 };
 
 // The temperature band of the reaction, in tenths of a degree, and how long it may be left.

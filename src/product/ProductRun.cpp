@@ -168,6 +168,7 @@ void ProductRun::notePlanGroups() {
 // above its baseline, lost readings. Onsets are read only where a warning can rest on them.
 void ProductRun::watchTubes() {
   std::vector<TubeWatch> tubes;
+  tubes.reserve(kPlanRows);
   for (int tube = 1; tube <= kPlanRows; ++tube) {
     const auto& r = readings_[size_t(tube - 1)];
     if (r.empty() || plan_.row(tube).name.trimmed().isEmpty()) continue;
@@ -175,8 +176,13 @@ void ProductRun::watchTubes() {
     watch.tube = tube;
     watch.negativeControl = negativeControls_[size_t(tube - 1)];
     watch.group = groups_[size_t(tube - 1)];
-    if (watch.negativeControl || !watch.group.isEmpty()) watch.onsetSeconds = liveOnset(tube);
     watch.measuredSeconds = int(r.size()) * setup_.intervalSeconds;
+    if (watch.negativeControl || !watch.group.isEmpty()) watch.onsetSeconds = liveOnset(tube);
+    // A control whose crossing fell among lost readings has reacted all the same: it is told
+    // with the time by which it had crossed.
+    if (watch.negativeControl && !watch.onsetSeconds && r.size() > size_t(kMinReadings) &&
+        LatestRatio(r) < thresholdPercent() / 100)
+      watch.onsetSeconds = watch.measuredSeconds;
     watch.abnormalCurve = LatestRatio(r) > kAbnormalRiseRatio;
     watch.lostReadings = int(lost_[size_t(tube - 1)].size());
     tubes.push_back(watch);

@@ -31,6 +31,11 @@ QList<WarningKind> Kinds(const QList<EarlyWarning>& warnings) {
 
 }  // namespace
 
+TubeWatch WithResultCv(TubeWatch t, double cv) {
+  t.groupCvPercent = cv;
+  return t;
+}
+
 TEST(EarlyWarnings, TubeStatesRaiseTheirWarnings) {
   TubeWatch control = Crossed(1, 900);
   control.negativeControl = true;
@@ -76,6 +81,10 @@ TEST(EarlyWarnings, TubeStatesRaiseTheirWarnings) {
                                                                 }()},
        {}},
       {"neither crossed", {Tube(14, "D"), Tube(15, "D")}, {}},
+      {"a result whose CV is past the limit", {WithResultCv(Tube(16, "E"), 10.5), WithResultCv(Tube(17, "E"), 10.5)},
+       {WarningKind::ReplicateSplit}},
+      {"a result's CV within the limit is what counts",
+       {WithResultCv(Crossed(18, 500, "F"), 10), WithResultCv(Crossed(19, 2000, "F"), 10)}, {}},
       {"negative controls far apart are no split", {controlA, controlB},
        {WarningKind::ControlReacted, WarningKind::ControlReacted}},
       {"a clear control beside a reacting one", {waitingControl, crossedControl}, {WarningKind::ControlReacted}},

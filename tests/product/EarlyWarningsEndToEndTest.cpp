@@ -39,6 +39,12 @@ QString Scenario() {
   return ini + "[fault.1]\nkind=vanish\ncommand=6\nfrom=60\nreturn=40000\n";
 }
 
+bool Raised(const EarlyWarnings& warnings, WarningKind kind) {
+  for (const EarlyWarning& w : warnings.all())
+    if (w.kind == kind) return true;
+  return false;
+}
+
 QList<WarningKind> KindsAt(const EarlyWarnings& warnings, int tube) {
   QList<WarningKind> kinds;
   for (const EarlyWarning& w : warnings.all())
@@ -90,7 +96,7 @@ TEST(ProductEndToEnd, EarlyWarningsAreRaisedDuringTheRunAndLoggedOnce) {
   ASSERT_TRUE(RunEventsUntil([&] { return session.canStart(); }, 30000));
   ASSERT_TRUE(session.start());
   // The control's reaction is told long before the end: at its onset, a reading or two later.
-  const bool controlTold = RunEventsUntil([&] { return !KindsAt(run.warnings(), 7).isEmpty(); }, 200000);
+  const bool controlTold = RunEventsUntil([&] { return Raised(run.warnings(), WarningKind::ControlReacted); }, 200000);
   const int toldAtPolls = run.completedPolls();
   const bool ended = RunEventsUntil([&] { return session.state() == AcquisitionSession::State::Ended; }, 200000);
   qunsetenv("TUBALYX_COM1");
