@@ -221,7 +221,8 @@ void ClinicalRun::watchTubes(const QList<RunSample>& list, const std::vector<boo
       if (readings.count() == 0) continue;
       TubeWatch tube;
       tube.tube = sample.wells[size_t(j)];
-      if (sample.tubeCount > 1) tube.group = QString::number(sample.firstRow);
+      // Replicates whose result's CV is within the limit need no comparing at this tick.
+      if (sample.tubeCount > 1 && !(cv && *cv <= warnings_.splitLimit())) tube.group = QString::number(sample.firstRow);
       tube.negativeControl = control;
       tube.groupCvPercent = cv;
       // Onsets are read only where a warning can still rest on them: controls not yet told,

@@ -27,8 +27,9 @@ constexpr double kScale = 0.02;
 
 // Standards 0.125 (tubes 1, 2), 0.5 (3, 4) and 2 EU/mL (5, 6), negative controls 7 and 8.
 // The 0.5 EU/mL pair reacts at 700 and 1100 s; control 7 reacts at 900 s; control 8 mists
-// over (its reading rises by 1 % of its baseline a minute). The reader vanishes at the 60th
-// presence question for 40 s, and the incubator stands at 38.6 °C from 310 to 600 s.
+// over (its reading rises by 1 % of its baseline a minute). The reader vanishes at the 25th
+// presence question for 40 s, before any tube reacts (an onset among lost readings is no
+// onset), and the incubator stands at 38.6 °C from 310 to 600 s.
 QString Scenario() {
   QString ini = "[instrument]\nclock=readings\nserial=RVD-1702-0318\nmodules=16\nheader=1\n"
                 "[temperature]\npoints=0:37.0 300:37.0 310:38.6 600:38.6 610:37.0\n";
@@ -36,7 +37,7 @@ QString Scenario() {
   for (int tube = 1; tube <= 7; ++tube)
     ini += QString("[well.%1]\nbaseline=3000\nonset=%2\nslope=0.2\n").arg(tube).arg(onsets[tube - 1]);
   ini += "[well.8]\nbaseline=3000\ndrift=0.01\n";
-  return ini + "[fault.1]\nkind=vanish\ncommand=6\nfrom=60\nreturn=40000\n";
+  return ini + "[fault.1]\nkind=vanish\ncommand=6\nfrom=25\nreturn=40000\n";
 }
 
 bool Raised(const EarlyWarnings& warnings, WarningKind kind) {
