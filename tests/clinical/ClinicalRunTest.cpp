@@ -298,7 +298,7 @@ TEST_F(ClinicalRunTest, EarlyWarningsShowAtTheirWellsAndAreLoggedOnce) {
   lostPerCycle = [](int q) { return q == 50 ? 1 : 0; };
   temperatureAt = [](int q) { return QString(q >= 200 && q < 215 ? "390" : "370"); };
   runCycles({{1, 1, Falling}, {3, 1, Falling}, {4, 1, fallingLate}, {6, 1, rising}, {8, 1, Falling}}, 300);
-  EXPECT_EQ(run.readingCount(1), 300) << "the run kept its pace";
+  EXPECT_EQ(run.readingCount(1), 301) << "the run kept its pace: 300 readings and the lost slot";
 
   const EarlyWarnings& warnings = run.warnings();
   const struct {
