@@ -6,6 +6,8 @@
 #include "instrument/TubePresence.h"
 #include "kinetics/AssayItems.h"
 #include "kinetics/CurveShape.h"
+#include "kinetics/NumberText.h"
+#include "kinetics/OnsetTime.h"
 #include "log/ErrorLogDiagnostics.h"
 #include "log/OperationLog.h"
 
@@ -33,6 +35,14 @@ constexpr int kRecordColumns[] = {
 
 QString WithNote(const QString& text, const QString& note) { return text + QStringLiteral(" (") + note + u')'; }
 
+// Positions in the sample record (see RunSample).
+constexpr int kNameField = 1, kItemField = 10, kKindField = 13;
+
+// The evaluation judges an abnormal curve at the abnormal-curve threshold, and only then.
+bool JudgedAbnormal(const SampleResult& result, const RunSample& sample) {
+  return result.threshold == JudgingThreshold(true, sample.record[kKindField], sample.record[kItemField]);
+}
+
 }  // namespace
 
 QString ShownResult(const SampleResult& result) {
@@ -54,6 +64,7 @@ ClinicalRun::ClinicalRun(TubeTable& table, SampleJudge& judge, const Clock& cloc
 void ClinicalRun::start() {
   for (WellReadingTable& well : wells_) well.reset();
   stored_.fill(false);
+  warnings_.reset();
   temperatures_.clear();
   answerLengths_.clear();
   cycleCount_ = 0;
@@ -136,6 +147,7 @@ void ClinicalRun::cycleCompleted(const CycleData& cycle) {
   answerLengths_.append(int(cycle.temperatureAnswer.size() + cycle.readingsAnswer.size() +
                             cycle.presenceAnswer.size()));
   temperatures_.append(cycle.temperatureDigits);
+  logWarnings(warnings_.watchTemperature(cycleCount_ * kReadingSeconds, cycle.temperatureDigits));
   CycleData data = cycle;
   const PresenceChanges changes = ApplyPresenceFlags(data, readingCounts(), operatorName_);
   for (int w : changes.pulled) {
@@ -155,6 +167,7 @@ RunSample ClinicalRun::sampleAt(int row, int* nextRow) const {
   for (; r <= kWellCount && table_.identity(r) == key; ++r) {
     if (sample.tubeCount == kMaxTubesPerSample) continue;
     if (r > row && table_.cell(r, TubeColumn::Dilution).isEmpty()) continue;
+    sample.wells[sample.tubeCount] = r;
     sample.tubes[sample.tubeCount++] = wells_[r - 1].asReadings(kFullRunReadings);
   }
   *nextRow = r;
@@ -174,15 +187,73 @@ QList<RunSample> ClinicalRun::samples() const {
 }
 
 void ClinicalRun::samplePass() {
-  for (const RunSample& sample : samples()) judge(sample);
+  const QList<RunSample> list = samples();
+  // A sample stored at an earlier pass has no readings left to watch.
+  std::vector<bool> watched(size_t(list.size()));
+  std::vector<std::optional<SampleResult>> results(size_t(list.size()));
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    watched[size_t(i)] = !stored_[list[i].firstRow - 1];
+    results[size_t(i)] = judge(list[i]);
+  }
+  if (running_) watchTubes(list, watched, results);
 }
 
-void ClinicalRun::judge(const RunSample& sample) {
+// Each tube of a sample still measured, at the threshold its sample is judged at: a negative
+// control that crossed it, tubes of a pair whose onsets lie too far apart, a curve the
+// evaluation calls abnormal or whose signal rose above its baseline, lost readings.
+void ClinicalRun::watchTubes(const QList<RunSample>& list, const std::vector<bool>& watched,
+                             const std::vector<std::optional<SampleResult>>& results) {
+  std::vector<TubeWatch> tubes;
+  tubes.reserve(kWellCount);
+  DiagnosticList quiet;  // the evaluation already notes what cannot be computed
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    if (!watched[size_t(i)]) continue;
+    const RunSample& sample = list[i];
+    const int threshold = JudgingThreshold(false, sample.record[kKindField], sample.record[kItemField]);
+    const bool control = IsNegativeControlName(sample.record[kNameField]);
+    const std::optional<SampleResult>& result = results[size_t(i)];
+    const bool abnormal = result && JudgedAbnormal(*result, sample);
+    // A sample with a result already carries its replicates' CV: no onset need be read again.
+    const std::optional<double> cv = result ? ParseDecimal(result->cv.trimmed()) : std::nullopt;
+    const bool controlTold = control && warnings_.tubeText(sample.wells[0]).contains(WarningLabel(WarningKind::ControlReacted));
+    for (int j = 0; j < sample.tubeCount; ++j) {
+      const Readings& readings = sample.tubes[size_t(j)];
+      if (readings.count() == 0) continue;
+      TubeWatch tube;
+      tube.tube = sample.wells[size_t(j)];
+      // Replicates whose result's CV is within the limit need no comparing at this tick.
+      if (sample.tubeCount > 1 && !(cv && *cv <= warnings_.splitLimit())) tube.group = QString::number(sample.firstRow);
+      tube.negativeControl = control;
+      tube.groupCvPercent = cv;
+      // Onsets are read only where a warning can still rest on them: controls not yet told,
+      // and replicates whose sample has no result yet.
+      if ((control && !controlTold) || (!tube.group.isEmpty() && !cv)) {
+        const TubeOnset onset = FindTubeOnset(readings, threshold, quiet);
+        // A control that crossed among lost readings has reacted all the same (told with the
+        // last reading before the gap); a replicate's onset must be measured to be compared.
+        if (onset.crossed && (onset.state == OnsetState::Measured || control)) tube.onsetSeconds = onset.seconds;
+      }
+      tube.measuredSeconds = readings.count() * kReadingSeconds;
+      tube.abnormalCurve = abnormal || LastRatio(readings, quiet) > kAbnormalRiseRatio;
+      tube.lostReadings = int(readings.lost().size());
+      tubes.push_back(tube);
+    }
+  }
+  logWarnings(warnings_.watchTubes(cycleCount_ * kReadingSeconds, tubes));
+}
+
+void ClinicalRun::logWarnings(const QList<EarlyWarning>& raised) const {
+  if (raised.isEmpty()) return;
+  for (const QString& line : WarningLogLines(raised)) AddLogEntry(operatorName_, line);
+  judge_.keepWarnings(raised);
+}
+
+std::optional<SampleResult> ClinicalRun::judge(const RunSample& sample) {
   const int p = sample.firstRow;
   const QString& parallel = table_.cell(p, TubeColumn::Parallel);
   const int rows = parallel == kPair ? 2 : parallel == kSingle ? 1 : 0;
   // A stored sample's row keeps its result, whatever happens to the link, until its tube is pulled.
-  if (rows == 0 || stored_[p - 1]) return;
+  if (rows == 0 || stored_[p - 1]) return std::nullopt;
   const WellReadingTable& first = wells_[p - 1];
   const QString& item = table_.cell(p, TubeColumn::Item);
   const int itemSeconds = item == kGlucanItem ? kGlucanSeconds
@@ -202,17 +273,20 @@ void ClinicalRun::judge(const RunSample& sample) {
     // sample again, whatever a message does meanwhile. The table keeps the stored result: a
     // live one may have read readings that stopped early as readings still coming.
     clearStored(sample, rows);
-    table_.setCell(p, TubeColumn::Result, ShownResult(judge_.store(sample)));
-    return;
+    const SampleResult stored = judge_.store(sample);
+    table_.setCell(p, TubeColumn::Result, ShownResult(stored));
+    return stored;
   }
   // While the instrument is away the live result stands on the readings before the gap: it is
   // shown as provisional until the instrument is back.
   if (fallen) {
-    const QString live = ShownResult(judge_.liveResult(sample));
+    const SampleResult result = judge_.liveResult(sample);
+    const QString live = ShownResult(result);
     table_.setCell(p, TubeColumn::Result, waiting_ ? WithNote(live, kProvisionalNote) : live);
-  } else if (waiting_ && first.count() > 0) {
-    table_.setCell(p, TubeColumn::Result, kWaitingText);
+    return result;
   }
+  if (waiting_ && first.count() > 0) table_.setCell(p, TubeColumn::Result, kWaitingText);
+  return std::nullopt;
 }
 
 // A stored sample keeps its name and result on the table; its wells read 0 until pulled.

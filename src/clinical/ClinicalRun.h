@@ -8,10 +8,13 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "clinical/Judging.h"
 #include "clinical/RunLength.h"
 #include "clinical/WellReadingTable.h"
+#include "instrument/EarlyWarnings.h"
 #include "instrument/MeasurementCycle.h"
 #include "instrument/RunClient.h"
 #include "kinetics/Readings.h"
@@ -28,6 +31,7 @@ struct RunSample {
   // Tube number, 姓名 … 检验员, 序号, 仪器序列号, 接收者, 接收时间, 样本状态, 诊断.
   QStringList record;
   std::array<Readings, 3> tubes;  // reading strings of its tubes (lost slots marked); empty when absent
+  std::array<int, 3> wells{};     // the well of each tube
   int tubeCount = 0;
 };
 
@@ -48,6 +52,8 @@ class SampleJudge {
   virtual SampleResult liveResult(const RunSample& sample) = 0;
   // Evaluates and stores the sample; returns its result.
   virtual SampleResult store(const RunSample& sample) = 0;
+  // Keeps the early warnings raised at a tick with the run.
+  virtual void keepWarnings(const QList<EarlyWarning>& raised) { (void)raised; }
 };
 
 class ClinicalRun final : public RunClient {
@@ -95,12 +101,21 @@ class ClinicalRun final : public RunClient {
 
   // The samples of the tube table in table order, with their tubes' readings.
   QList<RunSample> samples() const;
-  // Builds the samples and gives each its live result, or stores it when its time is over.
+  // Builds the samples and gives each its live result, or stores it when its time is over;
+  // then looks at the samples' tubes for early warnings.
   void samplePass();
+
+  // The run's early warnings; the laboratory's split limit is set before the start.
+  EarlyWarnings& warnings() { return warnings_; }
+  const EarlyWarnings& warnings() const { return warnings_; }
 
  private:
   RunSample sampleAt(int row, int* nextRow) const;
-  void judge(const RunSample& sample);
+  // The sample's live or stored result, when it got one at this pass.
+  std::optional<SampleResult> judge(const RunSample& sample);
+  void watchTubes(const QList<RunSample>& samples, const std::vector<bool>& watched,
+                  const std::vector<std::optional<SampleResult>>& results);
+  void logWarnings(const QList<EarlyWarning>& raised) const;
   void clearStored(const RunSample& sample, int rows);
 
   TubeTable& table_;
@@ -116,6 +131,7 @@ class ClinicalRun final : public RunClient {
   QDateTime startedAt_;
   bool running_ = false;
   bool waiting_ = false;
+  EarlyWarnings warnings_;
 };
 
 // Seconds as "hh:mm:ss".

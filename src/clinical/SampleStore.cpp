@@ -5,6 +5,7 @@
 #include "base/Prompter.h"
 #include "clinical/ClinicalAudit.h"
 #include "db/MissingReadings.h"
+#include "db/RunWarningTable.h"
 #include "db/Sqlite.h"
 #include "log/TextLog.h"
 
@@ -39,6 +40,14 @@ void SampleStore::beginRun(const QString& testDate, const QString& startTime) {
 SampleResult SampleStore::evaluate(const RunSample& s, bool measuring) const {
   const QStringList& r = s.record;
   return evaluation_.evaluate({r[Dilution], r[Item], r[SampleKind], r[Lot], r[Tube].toInt(), s.tubes, measuring});
+}
+
+void SampleStore::keepWarnings(const QList<EarlyWarning>& raised) {
+  try {
+    for (const EarlyWarning& w : raised) AppendRunWarning(db_, kClinicalRunMode, testTime_, StoredForm(w));
+  } catch (const SqliteError& e) {
+    AppendErrorLine(e.text());
+  }
 }
 
 SampleResult SampleStore::liveResult(const RunSample& sample) { return evaluate(sample, true); }

@@ -31,6 +31,9 @@ class SampleStore final : public SampleJudge {
 
   SampleResult liveResult(const RunSample& sample) override;
   SampleResult store(const RunSample& sample) override;
+  // Each warning a row of RunWarnings under the run's test time; a failed write is noted in
+  // the error log and costs the run nothing.
+  void keepWarnings(const QList<EarlyWarning>& raised) override;
 
   // What is written for a sample: the raw-data record and the CliniExamList row.
   QStringList recordLines(const RunSample& sample, const SampleResult& result) const;

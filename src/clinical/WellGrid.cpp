@@ -2,6 +2,7 @@
 
 #include "clinical/ClinicalRun.h"
 #include "clinical/TubeTable.h"
+#include "instrument/EarlyWarnings.h"
 #include "kinetics/AssayItems.h"
 #include "log/TextLog.h"
 
@@ -10,7 +11,6 @@ namespace tubalyx {
 namespace {
 
 constexpr int kTurbidReading = 250;
-constexpr double kRiseLimit = 1.05;
 const QColor kNormalGreen(0, 128, 0);
 
 // The latest reading against the baseline; 1 before there is one.
@@ -47,7 +47,7 @@ WellMarkers ComputeWellMarkers(const ClinicalRun& run, const TubeTable& table) {
     if (second < kTurbidReading) {
       marker += QStringLiteral("**");
       markers.tooTurbid = true;
-    } else if (LatestRatio(well) > kRiseLimit) {
+    } else if (LatestRatio(well) > kAbnormalRiseRatio) {
       marker += QLatin1Char('*');
     }
     markers.text[w - 1] = marker;

@@ -8,6 +8,7 @@
 #include "db/DeletedResultsTable.h"
 #include "db/ResultsSchema.h"
 #include "db/RunVerdictTable.h"
+#include "db/RunWarningTable.h"
 
 namespace tubalyx {
 
@@ -206,6 +207,7 @@ QStringList UpgradeResultsDatabase(Database& db) {
   if (CreateLogHeadTable(db)) done << "LogHead: table added";
   if (CreateDeletedResultsTable(db)) done << "DeletedResults: table added";
   if (CreateQcPointNotesTable(db)) done << "QcPointNotes: table added";
+  if (CreateRunWarningTable(db)) done << "RunWarnings: table added";
   return done;
 }
 

@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <map>
 
 #include "base/Clock.h"
 #include "base/CappedRead.h"
 #include "base/DataPaths.h"
 #include "base/Prompter.h"
+#include "db/RunWarningTable.h"
 #include "db/TestHeadListTable.h"
 #include "kinetics/ReadingGaps.h"
 #include "kinetics/Rounding.h"
@@ -70,6 +72,8 @@ void ProductRun::start(const ProductRunSetup& setup) {
   polls_ = lostSlots_ = 0;
   testId_ = 0;
   fileFailureTold_ = rowFailureTold_ = flatCurveTold_ = false;
+  warnings_.reset();
+  notePlanGroups();
   startedAt_ = clock_.now();
   file_ = std::make_unique<ProductDataFile>(paths_, startedAt_.date().toString(QStringLiteral("yyyy-MM-dd")),
                                             startedAt_.time().toString(QStringLiteral("hh:mm:ss")));
@@ -115,6 +119,8 @@ void ProductRun::applyCycle(const CycleData& cycle) {
     const int reading = cycle.readings[size_t(tube - 1)];
     if (reading != 0 && int(r.size()) < capacity()) r.push_back(reading);
   }
+  logWarnings(warnings_.watchTemperature(polls_ * setup_.intervalSeconds, cycle.temperatureDigits));
+  watchTubes();
 }
 
 void ProductRun::slotLost() {
@@ -124,6 +130,76 @@ void ProductRun::slotLost() {
     if (r.empty() || int(r.size()) >= capacity()) continue;
     r.push_back(r.back());
     lost_[t].push_back(int(r.size()));
+  }
+  watchTubes();
+}
+
+namespace {
+
+// The tubes of one plan group: same name, lot, dilution and concentration.
+QString GroupKey(const TubeRow& row) {
+  return row.name.trimmed() + u'|' + row.lot.trimmed() + u'|' + row.dilution.trimmed() + u'|' +
+         row.concentration.trimmed();
+}
+
+// The latest reading against the baseline of readings 13 to 15; 1 before there is one.
+double LatestRatio(const std::vector<int>& r) {
+  if (r.size() <= size_t(kMinReadings)) return 1;
+  const double baseline = (double(r[12]) + r[13] + r[14]) / 3;
+  return baseline > 0 ? r.back() / baseline : 1;
+}
+
+}  // namespace
+
+void ProductRun::notePlanGroups() {
+  std::map<QString, int> groupSizes;
+  for (int tube = 1; tube <= kPlanRows; ++tube)
+    if (!plan_.row(tube).name.trimmed().isEmpty()) ++groupSizes[GroupKey(plan_.row(tube))];
+  for (int tube = 1; tube <= kPlanRows; ++tube) {
+    const TubeRow& row = plan_.row(tube);
+    const bool named = !row.name.trimmed().isEmpty();
+    groups_[size_t(tube - 1)] = named && groupSizes[GroupKey(row)] > 1 ? GroupKey(row) : QString();
+    negativeControls_[size_t(tube - 1)] = named && IsNegativeControlName(row.name);
+  }
+}
+
+// Every named tube with readings after the run's state moved on: a negative control that
+// crossed the threshold, tubes of one group whose onsets lie too far apart, a signal that rose
+// above its baseline, lost readings. Onsets are read only where a warning can rest on them.
+void ProductRun::watchTubes() {
+  std::vector<TubeWatch> tubes;
+  tubes.reserve(kPlanRows);
+  for (int tube = 1; tube <= kPlanRows; ++tube) {
+    const auto& r = readings_[size_t(tube - 1)];
+    if (r.empty() || plan_.row(tube).name.trimmed().isEmpty()) continue;
+    TubeWatch watch;
+    watch.tube = tube;
+    watch.negativeControl = negativeControls_[size_t(tube - 1)];
+    watch.group = groups_[size_t(tube - 1)];
+    watch.measuredSeconds = int(r.size()) * setup_.intervalSeconds;
+    if (watch.negativeControl || !watch.group.isEmpty()) watch.onsetSeconds = liveOnset(tube);
+    // A control whose crossing fell among lost readings has reacted all the same: it is told
+    // with the time by which it had crossed.
+    if (watch.negativeControl && !watch.onsetSeconds && r.size() > size_t(kMinReadings) &&
+        LatestRatio(r) < thresholdPercent() / 100)
+      watch.onsetSeconds = watch.measuredSeconds;
+    watch.abnormalCurve = LatestRatio(r) > kAbnormalRiseRatio;
+    watch.lostReadings = int(lost_[size_t(tube - 1)].size());
+    tubes.push_back(watch);
+  }
+  logWarnings(warnings_.watchTubes(polls_ * setup_.intervalSeconds, tubes));
+}
+
+// Logged, and kept with the run under its test time; a failed write is noted in the error log
+// and costs the run nothing.
+void ProductRun::logWarnings(const QList<EarlyWarning>& raised) const {
+  if (raised.isEmpty()) return;
+  for (const QString& line : WarningLogLines(raised)) AddLogEntry(loginUser_, line);
+  const QString assayDate = startedAt_.toString(QStringLiteral("yyyy-MM-dd_hh:mm:ss"));
+  try {
+    for (const EarlyWarning& w : raised) AppendRunWarning(db_, kProductRunMode, assayDate, StoredForm(w));
+  } catch (const SqliteError& e) {
+    AppendErrorLine(e.text());
   }
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "instrument/EarlyWarnings.h"
 #include "instrument/MeasurementCycle.h"
 #include "instrument/RunClient.h"
 #include "product/ProductDataFile.h"
@@ -107,6 +108,10 @@ class ProductRun final : public RunClient {
   std::optional<QString> liveConcentration(int tube) const;
   LiveResult liveResult(int tube) const;
 
+  // The run's early warnings; the laboratory's split limit is set before the start.
+  EarlyWarnings& warnings() { return warnings_; }
+  const EarlyWarnings& warnings() const { return warnings_; }
+
   // What the file holds now (head, plan, readings, temperatures).
   QStringList fileLines() const;
   ProductHead head() const;
@@ -116,6 +121,9 @@ class ProductRun final : public RunClient {
   void writeRow();
   bool writeFile();
   void tellOnce(bool& told, const QString& text);
+  void watchTubes();
+  void notePlanGroups();
+  void logWarnings(const QList<EarlyWarning>& raised) const;
 
   const TubePlan& plan_;
   Database& db_;
@@ -137,6 +145,11 @@ class ProductRun final : public RunClient {
   QDateTime startedAt_;
   std::unique_ptr<ProductDataFile> file_;
   std::optional<ReferenceCurve> reference_;
+  EarlyWarnings warnings_;
+  // Per tube, as the plan stood at the start: its replicate group (empty when it has no
+  // twin) and whether it is a negative control or blank.
+  std::array<QString, kPlanRows> groups_;
+  std::array<bool, kPlanRows> negativeControls_{};
 };
 
 // The acquisition's own onset scan: the first fall below the threshold between two readings

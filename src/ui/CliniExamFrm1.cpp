@@ -42,6 +42,7 @@
 #include "log/ErrorLogDiagnostics.h"
 #include "log/OperationLog.h"
 #include "log/TextLog.h"
+#include "product/SplitLimit.h"
 #include "report/PainterCanvas.h"
 
 namespace tubalyx::ui {
@@ -50,6 +51,8 @@ namespace {
 
 constexpr int kRunIntervalMs = 10000;
 const QStringList kCurveChoices = {"全部显示", "全部擦除", "指定显示", "指定擦除"};
+// The tube grid's column of early warnings, after the tube table's own.
+constexpr int kWarningColumn = TubeColumn::Count;
 const int kColumnWidths[TubeColumn::Count] = {30, 79, 30, 30, 60, 60, 70, 40, 0, 0, 80, 0, 0,
                                               0,  0,  0,  0,  0,  100, 0, 0,  0, 0, 0, 0, 0};
 
@@ -130,7 +133,14 @@ TCliniExamFrm1::TCliniExamFrm1(Database& db, const DataPaths& paths, RunState& s
   layout->setSpacing(2);
   layout->addWidget(tabs_);
   statusText_ = new QLabel;
-  layout->addWidget(statusText_);
+  // The run's early warnings: how many, and the latest.
+  warningStatus_ = new QLabel;
+  warningStatus_->setObjectName(QStringLiteral("预警"));
+  warningStatus_->setStyleSheet(QStringLiteral("color: red"));
+  auto* statusLine = new QHBoxLayout;
+  statusLine->addWidget(statusText_);
+  statusLine->addWidget(warningStatus_, 1);
+  layout->addLayout(statusLine);
   connectControls();
   connectSession();
   // Enter in a field must not start a run: no button is the dialog's default.
@@ -271,8 +281,10 @@ QWidget* TCliniExamFrm1::buildSetupSheet() {
   elapsed_->setObjectName(QStringLiteral("进行"));
   temperature_->setObjectName(QStringLiteral("仪器温度"));
 
-  tubeGrid_ = new QTableWidget(kWellCount, TubeColumn::Count);
-  tubeGrid_->setHorizontalHeaderLabels(TubeTable::headings());
+  // One column beyond the tube table's own: the run's early warnings of each tube.
+  tubeGrid_ = new QTableWidget(kWellCount, kWarningColumn + 1);
+  tubeGrid_->setHorizontalHeaderLabels(QStringList(TubeTable::headings()) << QStringLiteral("预警"));
+  tubeGrid_->setColumnWidth(kWarningColumn, 110);
   tubeGrid_->verticalHeader()->setVisible(false);
   tubeGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tubeGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -287,6 +299,7 @@ QWidget* TCliniExamFrm1::buildSetupSheet() {
   // The result stands beside the tube number and name, so the three are seen together on a
   // small screen without scrolling away from the tube numbers.
   tubeGrid_->horizontalHeader()->moveSection(TubeColumn::Result, TubeColumn::Name + 1);
+  tubeGrid_->horizontalHeader()->moveSection(kWarningColumn, TubeColumn::Name + 2);
 
   auto* left = new QVBoxLayout;
   left->addWidget(params);
@@ -603,6 +616,27 @@ void TCliniExamFrm1::fitResultColumn(QTableWidgetItem* item) {
 
 void TCliniExamFrm1::showTable() {
   for (int r = 1; r <= kWellCount; ++r) showTableRow(r);
+  showWarnings();
+}
+
+// Every well's warnings at its row, the latest in the status line.
+void TCliniExamFrm1::showWarnings() {
+  if (!warningStatus_) return;  // not built yet
+  const EarlyWarnings& warnings = run_.warnings();
+  for (int w = 1; w <= kWellCount; ++w) {
+    const QString text = warnings.tubeText(w);
+    QTableWidgetItem* cell = tubeGrid_->item(w - 1, kWarningColumn);
+    if (cell && cell->text() == text) continue;
+    if (!cell) {
+      cell = new QTableWidgetItem;
+      cell->setForeground(Qt::red);
+      tubeGrid_->setItem(w - 1, kWarningColumn, cell);
+    }
+    cell->setText(text);
+    cell->setToolTip(text);
+  }
+  warningStatus_->setText(warnings.statusText());
+  warningStatus_->setToolTip(warnings.statusText());
 }
 
 void TCliniExamFrm1::savePickLists() {
@@ -659,6 +693,7 @@ void TCliniExamFrm1::startRun() {
     QCoreApplication::exit(1);
     return;
   }
+  run_.warnings().setSplitLimit(ReplicateSplitLimit(paths_, settings_.criteriaSetId(), std::nullopt));
   run_.start();
   choice_.showAll();
   curveChoice_->setCurrentIndex(0);
@@ -675,6 +710,7 @@ void TCliniExamFrm1::showCycle() {
   elapsed_->setText(run_.elapsedText());
   elapsedLabel_->setText(run_.elapsedText());
   redraw();
+  showWarnings();
 }
 
 void TCliniExamFrm1::stopRun() {

@@ -97,6 +97,7 @@ class TCliniExamFrm1 : public QDialog {
   void readFields();
   void showFields();
   void showTable();
+  void showWarnings();
   void showTableRow(int row);
   void fitResultColumn(QTableWidgetItem* item);
   void setFillEnabled(bool enabled);
@@ -173,6 +174,7 @@ class TCliniExamFrm1 : public QDialog {
   QPushButton* stop_ = nullptr;
   QTableWidget* tubeGrid_ = nullptr;
   QLabel* statusText_ = nullptr;
+  QLabel* warningStatus_ = nullptr;
 
   QLabel* plot_ = nullptr;
   QLabel* strip_ = nullptr;

@@ -22,6 +22,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "db/RunWarningTable.h"
+#include "report/RunWarningPage.h"
 #include "base/SiteSettings.h"
 #include "db/Sqlite.h"
 #include "report/PainterCanvas.h"
@@ -118,6 +120,12 @@ QWidget* TCliniExamFrm2::buildDataPage() {
   row->addSpacing(30);
   row->addWidget(new QLabel(QStringLiteral("总数据")));
   row->addWidget(total_);
+  // The early warnings the chosen run raised while it went on; each is listed in the tip.
+  runWarnings_ = new QLabel;
+  runWarnings_->setObjectName(QStringLiteral("运行预警"));
+  runWarnings_->setStyleSheet(QStringLiteral("color: red"));
+  row->addSpacing(30);
+  row->addWidget(runWarnings_);
   row->addStretch();
   connect(testTimes_, &QComboBox::activated, this, &TCliniExamFrm2::testTimeChosen);
 
@@ -265,6 +273,15 @@ void TCliniExamFrm2::testTimeChosen(int index) {
   analysis_.chooseTestTime(testTimes_->itemText(index));
   modes_->button(0)->setChecked(true);
   showSelection();
+  showRunWarnings(testTimes_->itemText(index));
+}
+
+void TCliniExamFrm2::showRunWarnings(const QString& testTime) {
+  QStringList lines;
+  for (const StoredRunWarning& w : StoredRunWarnings(db_, kClinicalRunMode, testTime))
+    lines << WarningTimeText(w.atSeconds) + QStringLiteral("  ") + w.text;
+  runWarnings_->setText(lines.isEmpty() ? QString() : QStringLiteral("运行预警 %1 项").arg(lines.size()));
+  runWarnings_->setToolTip(lines.join(u'\n'));
 }
 
 void TCliniExamFrm2::rowClicked(int row) {

@@ -48,6 +48,7 @@ class TCliniExamFrm2 : public QDialog {
   QWidget* buildDataPage();
   QWidget* buildCurvePage();
   void testTimeChosen(int index);
+  void showRunWarnings(const QString& testTime);
   void rowClicked(int row);
   void showGridMenu(const QPoint& at);
   void editRow();
@@ -80,6 +81,7 @@ class TCliniExamFrm2 : public QDialog {
   AuditHistoryView* history_ = nullptr;
 
   QLabel* plot_ = nullptr;
+  QLabel* runWarnings_ = nullptr;
   QTableWidget* curveList_ = nullptr;
   QButtonGroup* modes_ = nullptr;
   QSpinBox* timeFrom_ = nullptr;

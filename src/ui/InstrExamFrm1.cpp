@@ -25,11 +25,14 @@
 #include "app/Version.h"
 #include "base/Prompter.h"
 #include "base/RunState.h"
+#include "base/SiteSettings.h"
+#include "clinical/SiteSettingsFile.h"
 #include "db/TestHeadListTable.h"
 #include "instrument/InstrumentReplies.h"
 #include "log/OperationLog.h"
 #include "product/LiveCurvePicture.h"
 #include "product/PlanTemplate.h"
+#include "product/SplitLimit.h"
 #include "instrument/SerialLink.h"
 #include "report/PainterCanvas.h"
 #include "ui/Ttest.h"
@@ -44,7 +47,9 @@ const QStringList kRowCommands = {QStringLiteral("删除一行"), QStringLiteral
                                   QStringLiteral("全部重填")};
 constexpr int kPlanWidths[] = {30, 140, 80, 85, 100};
 // Wide enough for six-digit times and three-decimal concentrations in this font.
-constexpr int kResultWidths[] = {30, 110, 60, 60, 70};
+// The results list's column of early warnings.
+constexpr int kWarningColumn = 5;
+constexpr int kResultWidths[] = {30, 110, 60, 60, 70, 110};
 const QStringList kCurveChoices = {QStringLiteral("全部显示"), QStringLiteral("全部擦除"), QStringLiteral("指定显示"),
                                    QStringLiteral("指定擦除")};
 const QStringList kCurveChoiceLogs = {QStringLiteral("点击全部显示."), QStringLiteral("点击全部擦除."),
@@ -417,6 +422,11 @@ QWidget* TInstrExamFrm1::buildStatusBar() {
   statusPanels_[1]->setText(QStringLiteral("编号："));
   statusPanels_[3]->setText(QStringLiteral("版本："));
   row->addStretch();
+  // The run's early warnings: how many, and the latest.
+  warningStatus_ = new QLabel;
+  warningStatus_->setObjectName(QStringLiteral("预警"));
+  warningStatus_->setStyleSheet(QStringLiteral("color: red"));
+  row->addWidget(warningStatus_);
   return bar;
 }
 
@@ -439,7 +449,7 @@ QWidget* TInstrExamFrm1::buildCurveSheet() {
   pictures->addStretch();
   layout->addLayout(pictures);
   results_ = Grid(kPlanRows, {QStringLiteral("№"), QStringLiteral("管名"), QStringLiteral("时间s"),
-                              QStringLiteral("达限s"), QStringLiteral("EU/mL")},
+                              QStringLiteral("达限s"), QStringLiteral("EU/mL"), QStringLiteral("预警")},
                   kResultWidths);
   results_->setToolTip(kResultsHint);
   results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -567,6 +577,9 @@ void TInstrExamFrm1::startRun() {
     return;
   }
   log(QStringLiteral("点击开始按钮!"));
+  SiteSettings site;
+  ReadSiteSettings(site, paths_.settingsFile());
+  run_.warnings().setSplitLimit(ReplicateSplitLimit(paths_, site.criteriaSetId(), item()));
   run_.start(setup);
   choice_.showAll();
   curveChoice_->setCurrentIndex(0);
@@ -828,11 +841,32 @@ void TInstrExamFrm1::redraw() {
     const QString cells[] = {result.name, result.elapsed, result.onset, result.concentration};
     for (int c = 0; c < 4; ++c) results_->setItem(t - 1, c + 1, new QTableWidgetItem(cells[c]));
   }
+  showWarnings();
   if (!measured) return;
   elapsed_->setText(run_.elapsedText());
   elapsedLabel_->setText(QStringLiteral("进行时间  ") + run_.elapsedText());
   const QString temperature = run_.temperatureText();
   if (!temperature.isEmpty()) temperature_->setText(temperature);
+}
+
+// Every tube's warnings at its row (whether its curve is shown or not), the latest in the status bar.
+void TInstrExamFrm1::showWarnings() {
+  if (!warningStatus_) return;  // not built yet
+  const EarlyWarnings& warnings = run_.warnings();
+  for (int t = 1; t <= kPlanRows; ++t) {
+    const QString text = warnings.tubeText(t);
+    QTableWidgetItem* cell = results_->item(t - 1, kWarningColumn);
+    if (cell && cell->text() == text) continue;
+    if (!cell) {
+      cell = new QTableWidgetItem;
+      cell->setForeground(Qt::red);
+      results_->setItem(t - 1, kWarningColumn, cell);
+    }
+    cell->setText(text);
+    cell->setToolTip(text);
+  }
+  warningStatus_->setText(warnings.statusText());
+  warningStatus_->setToolTip(warnings.statusText());
 }
 
 }  // namespace tubalyx::ui

@@ -75,6 +75,7 @@ class TInstrExamFrm1 : public QDialog {
   int menuRow() const { return menuRow_; }
   void rowCommand(int which);  // 0 删除一行, 1 上移一行, 2 下移一行, 3 全部重填
   void redraw();
+  void showWarnings();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -186,6 +187,7 @@ class TInstrExamFrm1 : public QDialog {
   QLabel* plot_ = nullptr;
   QLabel* strip_ = nullptr;
   QTableWidget* results_ = nullptr;
+  QLabel* warningStatus_ = nullptr;
 };
 
 }  // namespace tubalyx::ui

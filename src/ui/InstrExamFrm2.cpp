@@ -30,6 +30,7 @@
 #include "db/AuditedFileChange.h"
 #include "db/InstruReportDataTable.h"
 #include "db/ProductRunList.h"
+#include "db/RunWarningTable.h"
 #include "product/CurveEncryption.h"
 #include "product/CurveFileStore.h"
 #include "product/ProductChanges.h"
@@ -42,6 +43,7 @@
 #include "report/ProductSampleReportPage.h"
 #include "report/ProductStandardSheetPage.h"
 #include "report/RunVerdictPage.h"
+#include "report/RunWarningPage.h"
 #include "report/VerdictHead.h"
 #include "ui/AuditHistoryView.h"
 #include "ui/MergeStdFrm.h"
@@ -164,8 +166,13 @@ TInstrExamFrm2::TInstrExamFrm2(Database& db, const DataPaths& paths, Prompter& p
   bold.setBold(true);
   verdictStatus_->setFont(bold);
   connect(verdicts_, &VerdictPanel::judged, this, &TInstrExamFrm2::showVerdictStatus);
+  // The early warnings the run raised while it went on; each is listed in the label's tip.
+  runWarnings_ = new QLabel;
+  runWarnings_->setObjectName(QStringLiteral("运行预警"));
+  runWarnings_->setStyleSheet(QStringLiteral("color: red"));
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(verdictStatus_);
+  bottom->addWidget(runWarnings_);
   bottom->addStretch();
   bottom->addWidget(back);
   layout->addLayout(bottom);
@@ -577,6 +584,16 @@ void TInstrExamFrm2::showAnalysis() {
   drawKineticCurves();
   verdicts_->refresh();
   showHistory();
+  showRunWarnings();
+}
+
+void TInstrExamFrm2::showRunWarnings() {
+  QStringList lines;
+  if (analysis_.hasRun())
+    for (const StoredRunWarning& w : StoredRunWarnings(db_, kProductRunMode, analysis_.head()[HeadField::TestDate]))
+      lines << WarningTimeText(w.atSeconds) + QStringLiteral("  ") + w.text;
+  runWarnings_->setText(lines.isEmpty() ? QString() : QStringLiteral("运行预警 %1 项").arg(lines.size()));
+  runWarnings_->setToolTip(lines.join(u'\n'));
 }
 
 void TInstrExamFrm2::showHead() {
@@ -817,6 +834,7 @@ PageSource TInstrExamFrm2::runReportPages() const {
   const RunVerdicts verdicts = verdicts_->verdicts();
   report.verdict = VerdictHeadOf(verdicts);
   AddVerdictPages(report, verdicts);
+  AddWarningPages(report, StoredRunWarnings(db_, kProductRunMode, analysis_.head()[HeadField::TestDate]));
   return ProductRunReportPages(report);
 }
 

@@ -67,6 +67,7 @@ class TInstrExamFrm2 : public QDialog {
   VerdictPanel* verdictPanel() const { return verdicts_; }
   // The overall verdict and criteria set of the open run, below the tabs whichever is shown.
   QLabel* verdictStatus() const { return verdictStatus_; }
+  QLabel* runWarnings() const { return runWarnings_; }
   QPushButton* storeResultsButton() const { return storeResults_; }
   QPushButton* storeCurveButton() const { return storeCurve_; }
   QPushButton* loadCurveButton() const { return loadCurve_; }
@@ -126,6 +127,7 @@ class TInstrExamFrm2 : public QDialog {
   void chooseSample(int row);
   void storeResults();
   void showVerdictStatus();
+  void showRunWarnings();
   void chooseDisplay(int which);
   void mapDoubleClicked(int row, int column);
   void stepTube(int delta);
@@ -187,6 +189,7 @@ class TInstrExamFrm2 : public QDialog {
   VerdictPanel* verdicts_ = nullptr;
   QLabel* verdictStatus_ = nullptr;
   AuditHistoryView* history_ = nullptr;
+  QLabel* runWarnings_ = nullptr;
 };
 
 }  // namespace tubalyx::ui

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include <QRegularExpression>
+
 #include "RunFixture.h"
 #include "clinical/ClinicalRun.h"
 
@@ -78,7 +80,9 @@ class RecordingJudge : public SampleJudge {
   }
   static SampleResult Result(const QString& text, const RunSample& s, bool measuring) {
     const ReadingsState state = SampleReadingsState({"1", s.record[10], "血浆", "L", 1, s.tubes, measuring});
-    return {{}, state == ReadingsState::Missing ? ReadingsStateText(state) : text, {}, 90, state};
+    // A sample named "异常" is one whose curves the evaluation calls abnormal (judged at 85 %).
+    const int threshold = s.record[1] == "异常" ? 85 : 90;
+    return {{}, state == ReadingsState::Missing ? ReadingsStateText(state) : text, {}, threshold, state};
   }
   std::function<void()> duringStore;
   struct Stored {
@@ -116,7 +120,7 @@ class ClinicalRunTest : public RunFixtureBase, public ::testing::Test {
       run.tickPass();
       for (int lost = 0; lost < lostPerCycle(q); ++lost) run.slotLost();
       CycleData cycle;
-      cycle.temperatureDigits = "370";
+      cycle.temperatureDigits = temperatureAt(q);
       for (const Tube& t : tubes) {
         if (q < t.fromCycle) continue;
         cycle.present[t.well - 1] = true;
@@ -128,6 +132,7 @@ class ClinicalRunTest : public RunFixtureBase, public ::testing::Test {
   }
 
   std::function<int(int cycle)> lostPerCycle = [](int) { return 0; };
+  std::function<QString(int cycle)> temperatureAt = [](int) { return QStringLiteral("370"); };
   RecordingJudge judge;
   ClinicalRun run;
 };
@@ -278,3 +283,43 @@ TEST_F(ClinicalRunTest, StoredSampleKeepsItsResultThroughAnOutage) {
 }
 
 }  // namespace
+
+// While the run goes on: a negative control that reacts, a pair whose tubes react ten minutes
+// apart, a rising signal, a sample the evaluation calls abnormal, a lost slot and an incubator
+// too warm for two and a half minutes each show at their wells and go to the operation log
+// once, however many ticks they stay true; the run is not held up by any of them.
+TEST_F(ClinicalRunTest, EarlyWarningsShowAtTheirWellsAndAreLoggedOnce) {
+  fill(1, "质控阴性-", kGlucanItem, 1);
+  fill(3, "甲", kEndotoxinItem, 2);
+  fill(6, "乙", kGlucanItem, 1);
+  fill(8, "异常", kGlucanItem, 1);
+  const auto fallingLate = [](int i) { return Falling(i - 60); };
+  const auto rising = [](int i) { return 1000 + 2 * i; };
+  lostPerCycle = [](int q) { return q == 50 ? 1 : 0; };
+  temperatureAt = [](int q) { return QString(q >= 200 && q < 215 ? "390" : "370"); };
+  runCycles({{1, 1, Falling}, {3, 1, Falling}, {4, 1, fallingLate}, {6, 1, rising}, {8, 1, Falling}}, 300);
+  EXPECT_EQ(run.readingCount(1), 301) << "the run kept its pace: 300 readings and the lost slot";
+
+  const EarlyWarnings& warnings = run.warnings();
+  const struct {
+    int well;
+    const char* shown;
+  } rows[] = {{1, "阴性对照达限"}, {3, "平行管差异过大"}, {4, "平行管差异过大"}, {6, "曲线异常"}, {8, "曲线异常"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.well);
+    EXPECT_TRUE(warnings.tubeText(row.well).contains(row.shown)) << warnings.tubeText(row.well).toStdString();
+    EXPECT_TRUE(warnings.tubeText(row.well).contains("读数缺失"));
+  }
+  EXPECT_TRUE(warnings.tubeText(2).isEmpty());
+  EXPECT_FALSE(warnings.tubeText(1).contains("曲线异常"));
+
+  const QStringList lines = logTexts().filter(QRegularExpression("^预警："));
+  // In the order they became true: the rise at reading 40, the lost slot of cycle 50, the
+  // control's 90 % onset, the abnormal sample once it is judged, the pair once the later tube
+  // has been read long enough past the other's onset, and the seventh warm cycle.
+  EXPECT_EQ(lines, QStringList({"预警：曲线异常：第6管", "预警：读数缺失：第1、3、4、6、8管",
+                                "预警：阴性对照达限：第1管 1200 s", "预警：曲线异常：第8管",
+                                "预警：平行管差异过大：第3、4管 第3管 1200 s 达限，第4管 1390 s 未达限（CV 10.4% > 10%）",
+                                "预警：温度超出37±1℃：39.0℃，自 2010 s 起已超过1分钟"}))
+      << lines.join('\n').toStdString();
+}

@@ -52,7 +52,8 @@ TEST(ResultsDatabase, CreatesSevenTablesAndTheDefaultUser) {
             QStringList({"InstruReportData: D_Type added", "InstruReportData: EndotoxinLimit, LimitUnit added",
                          "CliniExamList: index on 送检日期 added", "CliniExamList: report indexes added",
                          "RunVerdicts: table added", "AuditTrail: table added", "AuditTrail: filter indexes added",
-                         "LogHead: table added", "DeletedResults: table added", "QcPointNotes: table added"}));
+                         "LogHead: table added", "DeletedResults: table added", "QcPointNotes: table added",
+                         "RunWarnings: table added"}));
 
   Database& db = results.db();
   for (const TableDef& table : ResultsTables()) {

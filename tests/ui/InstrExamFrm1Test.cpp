@@ -45,8 +45,8 @@ QString ProductScenario(bool wavelengthSetting = true) {
 
 class InstrExamFrm1Test : public ClinicalWindowSetup, public ::testing::Test {
  protected:
-  explicit InstrExamFrm1Test(bool wavelengthSetting = true)
-      : ClinicalWindowSetup(ProductScenario(wavelengthSetting), kScale, "RVD-1702-0318") {
+  explicit InstrExamFrm1Test(bool wavelengthSetting = true) : InstrExamFrm1Test(ProductScenario(wavelengthSetting)) {}
+  explicit InstrExamFrm1Test(const QString& scenario) : ClinicalWindowSetup(scenario, kScale, "RVD-1702-0318") {
     TestHeadRow previous;
     previous.head = {"2017-05-02_08:00:00", "李", "R7", "0.125", "EC7", "W7", "22", "37.0", "10", "405nm,Type: 1-2"};
     AppendTestHead(database.db(), previous);
@@ -365,6 +365,48 @@ TEST_P(WavelengthTest, ChangeGoesThroughTheInstrumentsSettingMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Instruments, WavelengthTest, ::testing::Bool());
+
+// The product scenario with an incubator at 38.5 °C and a misted first standard.
+class WarningWindowTest : public InstrExamFrm1Test {
+ protected:
+  WarningWindowTest()
+      : InstrExamFrm1Test(ProductScenario()
+                              .replace("points=0:36.4 20:37.0", "points=0:38.5")
+                              .replace("[well.1]\n", "[well.1]\ndrift=0.02\n")) {}
+};
+
+// While the run goes on the window shows each warning at its tube's row of the results list
+// and in red in its status bar; the run goes on and each warning is logged once.
+TEST_F(WarningWindowTest, WarningsShowAtTheirRowAndInTheStatusBar) {
+  ASSERT_TRUE(sim.started());
+  chooseKind(1);
+  click(window->fillButton());  // standards on tubes 1-6
+  ASSERT_TRUE(startAllowed());
+  click(window->startButton());
+  const auto* status = window->findChild<QLabel*>("预警");
+  ASSERT_TRUE(status);
+  const auto shownAt = [&](int tube) {
+    const QTableWidgetItem* item = window->resultsList()->item(tube - 1, 5);
+    return item ? item->text() : QString();
+  };
+  const auto temperatureTold = [&] {
+    for (const EarlyWarning& w : window->run().warnings().all())
+      if (w.kind == WarningKind::Temperature) return true;
+    return false;
+  };
+  ASSERT_TRUE(waitFor([&] { return shownAt(1).contains("曲线异常") && temperatureTold(); }, 900000))
+      << shownAt(1).toStdString() << " / " << status->text().toStdString();
+  EXPECT_TRUE(status->text().startsWith("预警 ")) << status->text().toStdString();
+  EXPECT_EQ(window->resultsList()->horizontalHeaderItem(5)->text(), "预警");
+  EXPECT_FALSE(shownAt(2).contains("曲线异常"));
+  const int polls = window->run().completedPolls();
+  ASSERT_TRUE(waitFor([&] { return window->run().completedPolls() >= polls + 5; }, 60000)) << "the run goes on";
+  scripted.answerQuestions({true});
+  click(window->stopButton());
+  const QStringList warned = logTexts().filter("预警：");
+  EXPECT_EQ(warned.filter("曲线异常：第1管").size(), 1) << warned.join('\n').toStdString();
+  EXPECT_EQ(warned.filter("温度超出37±1℃：38.5℃").size(), 1);
+}
 
 // Pictures for the README: the tube plan laid out by the wizard, and the live curves 40 minutes
 // into the simulator's product run. Runs only when TUBALYX_SCREENSHOT_DIR names their folder.

@@ -73,6 +73,7 @@ Tube readTube(QSettings& ini, int well, const QMap<QString, QPair<double, double
   if (number(ini, "turbid", 0) != 0) tube.baseline = 200;  // too turbid for light to pass
   tube.slope = number(ini, "slope", 0.15);
   tube.noise = number(ini, "noise", 0);
+  tube.drift = number(ini, "drift", 0);
   tube.spikes = pairs(ini, "spikes");
   tube.steps = pairs(ini, "steps");
   tube.curve = text(ini, "curve");

@@ -18,6 +18,7 @@ struct Tube {
   QString curve;                 // the [curves] entry it was given, if any
   double conc = 0;               // its concentration on that curve
   double slope = 0.15;           // growth rate of turbidity after onset, per minute
+  double drift = 0;              // per minute, part of the baseline added to the reading (a misted tube)
   double noise = 0;              // standard deviation in reading units
   QList<QPair<double, double>> spikes;  // tube second -> added to that one reading
   QList<QPair<double, double>> steps;   // tube second -> added from then on

@@ -28,7 +28,7 @@ double relativeReading(const Tube& tube, double tubeSeconds) {
 
 int readingAt(const Tube& tube, double runSeconds, quint64 noiseSeed) {
   const double t = runSeconds - tube.insertAt;
-  double value = tube.baseline * relativeReading(tube, t);
+  double value = tube.baseline * (relativeReading(tube, t) + tube.drift * t / 60.0);
   for (const auto& [at, jump] : tube.steps)
     if (t >= at) value += jump;
   for (const auto& [at, jump] : tube.spikes)
