@@ -64,7 +64,7 @@ TEST_F(ClinicalWarningsEndToEnd, WarningsAreRaisedWhileTheRunGoesOnAndKeptWithIt
   state.instrumentPort = 1;
   state.instrumentSerial = "RVD-1801-0001";
   AcquisitionSession session(AcquisitionKind::Clinical, state, link, prompter, clock);
-  SampleStore store(database.db(), folder.paths(), evaluation, session.prompter());
+  SampleStore store(database.db(), folder.paths(), evaluation, session.prompter(), "王", clock);
   ClinicalRun run(table, store, clock, session.prompter(), "王");
   readingCount = [&](int w) { return run.readingCount(w); };
   session.setClient(&run);
