@@ -28,6 +28,7 @@
 #include "kinetics/AssayItems.h"
 #include "kinetics/ClinicalConcentration.h"
 #include "log/TextLog.h"
+#include "ui/AuditTrailFrm.h"
 #include "ui/CliniExamFrm2.h"
 #include "ui/EditCliniDataFrm.h"
 #include "kinetics/Diagnostics.h"
@@ -143,6 +144,10 @@ TEST(AnalysisScreenshots, DemoRun) {
   QTabBar* bar = window.findChild<QTabWidget*>()->tabBar();
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
   Save(&window, "analysis-curves.png");
+
+  ui::TAuditTrailFrm trail(results.db(), SystemClock::instance(), prompter);
+  trail.show();
+  Save(&trail, "audit-trail.png");
 }
 
 }  // namespace
