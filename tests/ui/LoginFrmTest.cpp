@@ -204,8 +204,9 @@ TEST_F(LoginFrmTest, TheHotSpotOpensTheLogOnlyAfterALogin) {
 }
 
 // With the folder held by another program and "是" to the question, the window says it only
-// looks: the acquisition, the analysis and the menus that write stay shut, the report opens,
-// and the exit makes no copy of a database the other program writes.
+// looks: the acquisition, the analysis and the menus that write stay shut, the report and the
+// audit trail (which only read) open, and the exit makes no copy of a database the other
+// program writes.
 TEST_F(LoginFrmTest, AReadOnlyProgramShowsItAndOpensOnlyTheReport) {
   { ASSERT_TRUE(RunStartup(folder.paths(), prompter).ok); }
   InstanceLock holder(folder.paths());
@@ -227,7 +228,7 @@ TEST_F(LoginFrmTest, AReadOnlyProgramShowsItAndOpensOnlyTheReport) {
   EXPECT_FALSE(button("临床检查数据采集")->isEnabled());
   EXPECT_FALSE(button("临床检查数据分析")->isEnabled());
   for (QAction* menu : window->menuBar()->actions())
-    EXPECT_EQ(menu->isEnabled(), menu->text() == "关于") << menu->text().toStdString();
+    EXPECT_EQ(menu->isEnabled(), menu->text() == "关于" || menu->text() == "审计追踪") << menu->text().toStdString();
   QString opened;
   QTimer::singleShot(0, [&opened] {
     if (QWidget* modal = QApplication::activeModalWidget()) {
